@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/carriers/PinkSpectrumTable.h"
+#include "engine/design/BandPass.h"
+#include "engine/settings/EngineSettings.h"
+
+#include <cstdint>
+
+namespace sibilo
+{
+// The band-pass of one band's carrier, whose width follows the carrier bandwidth
+// setting: narrower below 100, the band layout's reference width at 100, wider
+// above and opening towards unfiltered pink noise at the top. A gain keeps the pink
+// power through it equal to that through the reference pair.
+struct CarrierFilter
+{
+    BandPassPair reference; // designed at width divisor 1
+    double fcRef = 0.0;     // reference pair's reported centre and bandwidth
+    double bwRef = 0.0;
+    double loHz = 0.0;
+    double hiHz = 0.0;
+    double rateHz = 48000.0;
+    double centreHz = 0.0;
+
+    BandPassPair target;      // coefficients for the current bandwidth, with its report
+    PairCoefficients current; // coefficients in use, ramping towards target
+
+    PairState noisePath; // filters the noise
+    PairState postNow;   // filters a periodic carrier of the current type
+    PairState postPrev;  // ... and of the previous type during a type crossfade
+
+    double bandwidth = 100.0;
+    double gain = 1.0;
+    double gainTarget = 1.0;
+    double openMix = 0.0;
+    double openMixTarget = 0.0;
+    double referenceEnergy = 1.0;
+    int32_t rampLeft = 0;
+};
+
+// Sets a band's filter to its reference width: the state a layout design leaves it
+// in before the bandwidth in effect is applied.
+void initialiseCarrierFilter (CarrierFilter& f, double loHz, double hiHz, double rate, double centreHz,
+                              double referenceEnergy) noexcept;
+
+// The bandwidth value the carriers are designed with: 100 for "Sine", otherwise the
+// carrier bandwidth setting guarded to 0..200.
+double carrierWidthFor (int32_t carrier, float carrierBandwidth) noexcept;
+
+// Designs target, gain and open share for bandwidth x (0..200) and starts a 10 ms
+// ramp towards them; applyNow jumps there instead. Returns at once when x is the
+// bandwidth already designed.
+void designCarrierFilter (CarrierFilter& f, const PinkSpectrumTable& table, bool applyNow, double x) noexcept;
+
+// Only a band's left filter is designed; the right one follows it, ramping from its
+// own current values to the same targets.
+void mirrorCarrierFilter (const CarrierFilter& left, CarrierFilter& right, bool applyNow) noexcept;
+
+// One noise sample through the carrier filter, with the ramp advanced by one step.
+double carrierNoise (CarrierFilter& f, double pink) noexcept;
+
+// The width divisor for bandwidth x (larger divisor, narrower band).
+double carrierWidthDivisor (const CarrierFilter& f, double x) noexcept;
+} // namespace sibilo

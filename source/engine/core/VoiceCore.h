@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/settings/EngineSettings.h"
+
+namespace sibilo
+{
+struct FilterBankEngine;
+struct SpectralEngine;
+
+// What the core needs for one chunk besides the samples.
+struct VoiceCoreContext
+{
+    bool spectralMode = false;
+    FilterBankEngine* filterBank = nullptr;
+    SpectralEngine* spectral = nullptr;
+    float* bandPeaks = nullptr; // 128 entries; only raised, never lowered
+    const EngineSettings* record = nullptr;
+    double q = 0.0; // quantiser scale 2^(bitDepth - 1)
+};
+
+// Turns a stereo chunk at the engine rate into vocoder output, in place: analysis of
+// the engine in effect, carriers times levels times band gains, the bank crossfade,
+// output width, gain and limiter, per-band peaks, then the bit-depth reduction.
+void runVoiceCore (const VoiceCoreContext& context, float* left, float* right, int n) noexcept;
+} // namespace sibilo

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "engine/core/VoiceCore.h"
+#include "engine/filterbank/FilterBankEngine.h"
+#include "engine/pipeline/DryDelayLine.h"
+#include "engine/pipeline/PublishedValues.h"
+#include "engine/resampler/SampleRateConverter.h"
+#include "engine/settings/EngineSettings.h"
+#include "engine/spectral/SpectralEngine.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace sibilo
+{
+// What the pipeline needs from whoever hosts it: the parameters and the latency the
+// host has been told.
+class PipelineHost
+{
+public:
+    virtual ~PipelineHost() = default;
+    virtual EngineSettings snapshotSettings() const = 0;
+    virtual int getLatencySamples() const = 0;
+    virtual void setLatencySamples (int samples) = 0;
+};
+
+struct TransportState
+{
+    bool hasTime = false;
+    int64_t timeInSamples = 0;
+    bool isPlaying = false;
+};
+
+// One host block as the processor receives it.
+struct AudioBlock
+{
+    float* const* channels = nullptr;
+    int numChannels = 0; // channels in the buffer
+    int numSamples = 0;
+    int numInputChannels = 0;  // of the processor's layout
+    int numOutputChannels = 0; // of the processor's layout
+    bool isClear = false;      // the buffer is flagged as holding only silence
+    double hostSampleRate = 48000.0;
+};
+
+// The audio path of the plug-in: settings application, the per-block updates,
+// chunking, rate conversion, the core, the latency-matched bypass and the meters.
+class BlockPipeline
+{
+public:
+    static constexpr int chunkSize = 256;
+
+    BlockPipeline (PipelineHost& host, PublishedValues& published, uint32_t initialSeedCounter);
+    ~BlockPipeline();
+
+    // Sizes every buffer for the host rate, then applies the current settings. May allocate.
+    void prepareToPlay (double sampleRate);
+
+    // Re-applies the current parameters: new seed, restarted converters and dry path.
+    void reset();
+
+    void applySettings (const EngineSettings& r) noexcept;
+
+    // Processes one block in place. Allocates nothing and takes no lock.
+    void process (const AudioBlock& block, bool hostBypass, const TransportState& transport) noexcept;
+
+    // Engine state, read by tests and the benchmark.
+    bool isPrepared() const noexcept { return prepared; }
+    double getHostRate() const noexcept { return hostRateHz; }
+    double getInternalRate() const noexcept { return internalRateHz; }
+    double getRatio() const noexcept { return ratio; }
+    bool isResampling() const noexcept { return resamplingActive; }
+    int getTapCount() const noexcept { return down.tapCount; }
+    int getHistoryLength() const noexcept { return down.historyMask + 1; }
+    int getDryDelayCapacity() const noexcept { return dry.capacity(); }
+    bool isSpectralModeInEffect() const noexcept { return modeInEffect; }
+    uint32_t getSeedCounter() const noexcept { return seedCounter; }
+    FilterBankEngine& filterBank() noexcept { return *filterBankEngine; }
+    SpectralEngine& spectral() noexcept { return *spectralEngine; }
+    const SincTable& sincTable() const noexcept { return sinc; }
+
+    // The latency in host samples that the current engine state implies.
+    int computeLatency() const noexcept;
+
+private:
+    uint32_t nextSeed (int32_t carrier) noexcept;
+    double internalRateFor (const EngineSettings& s) const noexcept;
+    void publishSpectralValues() noexcept;
+    void restartEngineInEffect (uint32_t seed) noexcept;
+    void updateLatency() noexcept;
+    void handleTransport (const EngineSettings& s, const TransportState& transport, int numSamples) noexcept;
+    void processChunk (const AudioBlock& block, int start, int n, const VoiceCoreContext& core, float widthTarget,
+                       bool bypass) noexcept;
+    void publishMeters (const AudioBlock& block, const EngineSettings& s, const float* bandPeaks) noexcept;
+
+    PipelineHost& host;
+    PublishedValues& published;
+
+    std::unique_ptr<FilterBankEngine> filterBankEngine;
+    std::unique_ptr<SpectralEngine> spectralEngine;
+
+    bool prepared = false;
+    double hostRateHz = 48000.0;
+    double internalRateHz = 48000.0;
+    double ratio = 1.0;
+    bool resamplingActive = false;
+    double smoothingCoef = 0.0; // 20 ms at the host rate
+
+    SincTable sinc;
+    DownConverter down;
+    UpConverter up;
+    InternalChunk internal;
+    DryDelayLine dry;
+
+    double smoothedInputWidth = 1.0;
+    double smoothedWet = 1.0;
+    bool modeInEffect = false;
+    bool wasPlaying = false;
+    bool hadTimeInfo = false;
+    int64_t expectedPosition = 0;
+    int32_t lastCarrier = 0;
+    uint32_t seedCounter = 0;
+};
+} // namespace sibilo

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <vector>
+
+namespace sibilo
+{
+
+// Six stored analysis-window shapes, one per frame length 128, 256, 512, 1024, 2048, 4096 (order 7..12).
+// Entry k weights tap k (tap 0 = newest sample). The two short frames use near-symmetric bells; the
+// four long frames share one skewed shape whose weight sits early in the frame, which keeps the
+// analysis latency of long frames well below half their length.
+class WindowPrototypes
+{
+public:
+    WindowPrototypes();                       // builds all six tables (may allocate; called once, off the audio thread)
+    const double* shape (int order) const;    // order 7..12 -> pointer to 2^order doubles; any other order -> the order-7 shape
+    static constexpr int minOrder = 7, maxOrder = 12;
+
+private:
+    std::vector<double> tables[6];
+};
+
+} // namespace sibilo

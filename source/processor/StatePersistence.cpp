@@ -1,0 +1,326 @@
+#include "processor/StatePersistence.h"
+
+#include "processor/ParameterLayout.h"
+#include "processor/SibiloProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace sibilo
+{
+namespace StatePersistence
+{
+namespace
+{
+constexpr uint32_t stateMagic = 0x21324356; // "VC2!"
+constexpr int headerSize = 8;
+
+// A saved state is a few kilobytes; anything this large is not one of ours, and
+// parsing and migrating it would stall the host.
+constexpr int64_t maximumXmlBytes = 1 << 20;
+constexpr int maximumNesting = 32;
+
+// Migration defaults for entries missing from states of earlier versions. Two differ
+// from the layout defaults on purpose: such states were made with "128 Fast" and the
+// reference carrier width.
+struct MigrationDefault
+{
+    const char* id;
+    double value;
+};
+constexpr MigrationDefault laterParameters[] = {
+    { ParameterIds::mode, 0.0 },       { ParameterIds::fftSize, 3.0 },        { ParameterIds::fftFrame, 0.0 },
+    { ParameterIds::carrier, 0.0 },    { ParameterIds::fftLowMs, 0.0 },       { ParameterIds::sampleRate, 384000.0 },
+    { ParameterIds::bitDepth, 32.0 },  { ParameterIds::carrierBandwidth, 100.0 },
+};
+
+uint32_t readLittleEndian32 (const uint8_t* p)
+{
+    return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
+}
+
+// UTF-8 to a JUCE string within the given bytes; stops at a zero byte, and every byte
+// that does not start a valid sequence becomes U+FFFD.
+juce::String decodeUtf8 (const uint8_t* bytes, int64_t length)
+{
+    std::u32string out;
+    out.reserve ((size_t) length);
+
+    int64_t i = 0;
+    while (i < length && bytes[i] != 0)
+    {
+        const uint8_t b = bytes[i];
+        int extra = 0;
+        char32_t c = 0;
+        char32_t minimum = 0;
+
+        if (b < 0x80)        { c = b; }
+        else if (b >= 0xC2 && b <= 0xDF) { extra = 1; c = b & 0x1Fu; minimum = 0x80; }
+        else if (b >= 0xE0 && b <= 0xEF) { extra = 2; c = b & 0x0Fu; minimum = 0x800; }
+        else if (b >= 0xF0 && b <= 0xF4) { extra = 3; c = b & 0x07u; minimum = 0x10000; }
+        else                 { out.push_back (0xFFFD); ++i; continue; }
+
+        bool valid = i + extra < length;
+        for (int k = 1; valid && k <= extra; ++k)
+        {
+            const uint8_t next = bytes[i + k];
+            valid = (next & 0xC0u) == 0x80u;
+            c = (c << 6) | (next & 0x3Fu);
+        }
+        valid = valid && c >= minimum && c <= 0x10FFFF && ! (c >= 0xD800 && c <= 0xDFFF);
+
+        if (valid)
+        {
+            out.push_back (c);
+            i += 1 + extra;
+        }
+        else
+        {
+            out.push_back (0xFFFD);
+            ++i;
+        }
+    }
+
+    out.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (out.data())));
+}
+
+// How deeply the document's elements nest, skipping comments, CDATA, declarations and
+// quoted attribute values the way an XML parser does. Stops counting at the limit.
+int elementNesting (const juce::String& text, int limit)
+{
+    auto p = text.getCharPointer();
+    int depth = 0;
+    int deepest = 0;
+
+    // Moves past the next occurrence of terminator, or to the end.
+    const auto skipPast = [&p] (const char* terminator) {
+        const auto length = (int) std::strlen (terminator);
+        while (! p.isEmpty() && p.compareUpTo (juce::CharPointer_ASCII (terminator), length) != 0)
+            ++p;
+        for (int k = 0; k < length && ! p.isEmpty(); ++k)
+            ++p;
+    };
+
+    while (! p.isEmpty())
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        ++p;
+        if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
+            skipPast ("-->");
+        else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
+            skipPast ("]]>");
+        else if (*p == '?')
+            skipPast ("?>");
+        else if (*p == '!')
+            skipPast (">");
+        else if (*p == '/')
+        {
+            depth = std::max (0, depth - 1);
+            skipPast (">");
+        }
+        else
+        {
+            // An element's start tag: find its end outside quoted attribute values.
+            juce::juce_wchar quote = 0;
+            juce::juce_wchar previous = 0;
+            while (! p.isEmpty())
+            {
+                const auto c = *p;
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+                previous = c;
+                ++p;
+            }
+            if (! p.isEmpty())
+                ++p;
+
+            if (previous != '/')
+            {
+                deepest = std::max (deepest, ++depth);
+                if (deepest > limit)
+                    return deepest;
+            }
+        }
+    }
+    return deepest;
+}
+
+bool hasChildWithId (const juce::ValueTree& tree, const juce::String& id)
+{
+    for (const auto& child : tree)
+        if (child.getProperty ("id").toString() == id)
+            return true;
+    return false;
+}
+
+void appendParameterEntry (juce::ValueTree& tree, const juce::String& id, double value)
+{
+    juce::ValueTree entry ("PARAM");
+    entry.setProperty ("id", id, nullptr);
+    entry.setProperty ("value", value, nullptr);
+    tree.appendChild (entry, nullptr);
+}
+
+// A stored value as an integer: numbers truncated toward zero, text by its leading
+// integer, anything else 0.
+int64_t storedInteger (const juce::var& value)
+{
+    if (value.isString())
+        return leadingInteger (value.toString());
+
+    if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
+    {
+        const double d = (double) value;
+        if (! std::isfinite (d))
+            return 0;
+        return (int64_t) std::clamp (std::trunc (d), -9.0e18, 9.0e18);
+    }
+    return 0;
+}
+} // namespace
+
+int64_t leadingInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+
+    constexpr int64_t limit = std::numeric_limits<int64_t>::max() / 10 - 10;
+    int64_t v = 0;
+    while (*p >= '0' && *p <= '9')
+    {
+        if (v < limit)
+            v = v * 10 + (int64_t) (*p - '0');
+        ++p;
+    }
+    return negative ? -v : v;
+}
+
+std::unique_ptr<juce::XmlElement> unwrapStateXml (const void* data, int64_t sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < headerSize + 1)
+        return nullptr;
+
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    if (readLittleEndian32 (bytes) != stateMagic)
+        return nullptr;
+
+    const auto declaredLength = (int32_t) readLittleEndian32 (bytes + 4);
+    if (declaredLength <= 0)
+        return nullptr;
+
+    const int64_t length = std::min (sizeInBytes - headerSize, (int64_t) declaredLength);
+    if (length > maximumXmlBytes)
+        return nullptr;
+
+    const auto text = decodeUtf8 (bytes + headerSize, length);
+
+    // Entity definitions can expand without bound; our states never carry a DTD.
+    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+        return nullptr;
+
+    if (elementNesting (text, maximumNesting) > maximumNesting)
+        return nullptr;
+
+    return juce::XmlDocument::parse (text);
+}
+
+void migrateState (juce::ValueTree& tree)
+{
+    for (int n = 1; n <= maxBands; ++n)
+    {
+        const auto id = bandGainId (n);
+        if (! hasChildWithId (tree, id))
+            appendParameterEntry (tree, id, 0.0);
+    }
+
+    for (const auto& row : laterParameters)
+        if (! hasChildWithId (tree, row.id))
+            appendParameterEntry (tree, row.id, row.value);
+
+    const juce::String bandGainPrefix ("bandGain");
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        auto child = tree.getChild (i);
+        const auto id = child.getProperty ("id").toString();
+
+        if (id.startsWith (bandGainPrefix))
+        {
+            if (leadingInteger (id.substring (bandGainPrefix.length())) > maxBands)
+                tree.removeChild (i, nullptr);
+        }
+        else if (id == ParameterIds::bands)
+        {
+            const auto count = std::clamp<int64_t> (storedInteger (child.getProperty ("value")), 1, maxBands);
+            child.setProperty ("value", (int) count, nullptr);
+        }
+    }
+}
+
+int32_t languageFromCode (const juce::String& code)
+{
+    if (code == "ja")
+        return (int32_t) UiLanguage::japanese;
+    if (code == "zh")
+        return (int32_t) UiLanguage::chinese;
+    return (int32_t) UiLanguage::english;
+}
+
+juce::String codeFromLanguage (int32_t language)
+{
+    if (language == (int32_t) UiLanguage::chinese)
+        return "zh";
+    if (language == (int32_t) UiLanguage::japanese)
+        return "ja";
+    return "en";
+}
+} // namespace StatePersistence
+
+void SibiloProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto tree = parameters.copyState();
+    tree.setProperty (StatePersistence::languageAttribute,
+                      StatePersistence::codeFromLanguage (uiLanguage.load()), nullptr);
+
+    if (const auto xml = tree.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void SibiloProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = StatePersistence::unwrapStateXml (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    StatePersistence::migrateState (tree);
+
+    const auto code = tree.getProperty (StatePersistence::languageAttribute, "en").toString();
+    uiLanguage.store (StatePersistence::languageFromCode (code));
+
+    parameters.replaceState (tree);
+}
+} // namespace sibilo

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The LV2 bundle as Debian's lilv tools see it: listed under its URI, with its ports.
+set -euo pipefail
+lv2_dir="$1"
+uri="$2"
+
+export LV2_PATH="$lv2_dir"
+lv2ls | grep -Fxq "$uri" || { echo "lv2ls does not list $uri"; lv2ls; exit 1; }
+
+info=$(lv2info "$uri")
+echo "$info" | grep -q "Name:              Vestral Sibilo" || { echo "wrong name"; exit 1; }
+for symbol in audio_in_1 audio_in_2 audio_out_1 audio_out_2; do
+  echo "$info" | grep -q "Symbol:      $symbol" || { echo "port $symbol missing"; exit 1; }
+done
+echo "$info" | grep -q "Has latency:       yes" || { echo "latency port missing"; exit 1; }
+echo "lv2 bundle ok: $uri"
