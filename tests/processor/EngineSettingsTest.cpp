@@ -204,3 +204,23 @@ TEST (EngineSettingsApply, SeedsComeFromTheCounterUnlessFixed)
     EXPECT_EQ (rig.pipeline.filterBank().banks[0].voices[0].noise[0].state, 0x7A1DBFFAu);
     EXPECT_EQ (rig.pipeline.filterBank().banks[0].voices[0].noise[1].state, 0x3D5F2BAFu);
 }
+
+TEST (EngineSettingsApply, ProcessorReportsTheLatencyToTheHost)
+{
+    struct Case
+    {
+        float sampleRate;
+        float mode;
+        int latency;
+    };
+    for (const auto& c : { Case { 384000.0f, 0.0f, 0 }, Case { 8000.0f, 0.0f, 384 }, Case { 384000.0f, 1.0f, 1516 } })
+    {
+        SibiloProcessor p;
+        setParameter (p, "sampleRate", c.sampleRate);
+        setParameter (p, "mode", c.mode);
+        p.prepareToPlay (48000.0, 256);
+        EXPECT_EQ (p.getLatencySamples(), c.latency) << c.sampleRate << " " << c.mode;
+        p.reset();
+        EXPECT_EQ (p.getLatencySamples(), c.latency);
+    }
+}
