@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds everything and runs every test.
+# Sets up a fresh Debian machine, builds everything and runs every test: the
+# state-loading fuzzer under the sanitizers, then the whole ctest suite.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="${SIBILO_BUILD_DIR:-$root/build}"
 
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
+"$root/scripts/fuzz.sh"
 cd "$build_dir"
 ctest --output-on-failure -j "$(nproc)"
