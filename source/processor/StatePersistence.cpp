@@ -309,7 +309,9 @@ void SibiloProcessor::getStateInformation (juce::MemoryBlock& destData)
 void SibiloProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = StatePersistence::unwrapStateXml (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    // The root tag is compared ignoring letter case, as JUCE's tag comparison does (without
+    // its debug assertion for a case-only match).
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);

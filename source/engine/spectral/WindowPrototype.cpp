@@ -1,5 +1,6 @@
 #include "engine/spectral/WindowPrototype.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -27,10 +28,8 @@ constexpr double skewedShape[numProfilePoints] = {
 constexpr int peakIndex[6] = { 63, 127, 195, 390, 780, 1559 };
 
 // Energy centroid per frame length, in taps. The engine rounds the analysis latency up from it, so
-// each value sits inside the window that gives the intended integer latency. For 4096 it sits low:
-// a shortened window stretched from this shape inherits the same relative centroid and must not
-// round up to the next latency.
-constexpr double centroidTarget[6] = { 63.289, 127.392, 192.419, 385.279, 771.163, 1541.403 };
+// each value sits inside the window that gives the intended integer latency.
+constexpr double centroidTarget[6] = { 63.289, 127.392, 192.419, 385.279, 771.163, 1541.404 };
 
 // Cubic spline through (x[j], y[j]) (x increasing, integer tap positions), sampled at every tap
 // 0..n-1. It is clamped level at both ends, so the window meets the silence outside the frame
@@ -78,61 +77,128 @@ std::vector<double> sampleSpline (const std::vector<double>& x, const std::vecto
     return out;
 }
 
+struct SampledSpline
+{
+    std::vector<double> values;
+    double slopeAtPeak = 0.0;
+};
+
+SampledSpline splineThrough (const std::vector<double>& x, const std::vector<double>& y, int length, int peak)
+{
+    SampledSpline s;
+    s.values = sampleSpline (x, y, length, peak, s.slopeAtPeak);
+    return s;
+}
+
 std::vector<double> buildShape (int length, const double* profile, int peak, double targetCentroid)
 {
+    // Knots: the profile points and the peak.
     std::vector<double> x, y;
     for (int j = 0; j < numProfilePoints; ++j)
     {
         const double pos = (double) std::lround (j * (length - 1) / (numProfilePoints - 1.0));
-        if (x.size() > 0 && x.back() < peak && pos > peak)
+        if (! x.empty() && x.back() < peak && pos > peak)
         {
             x.push_back (peak);
             y.push_back (1.0);
         }
         x.push_back (pos);
-        y.push_back (profile[j]);
+        // A tabulated 1.000 beside the peak is a rounded value just below it: the peak alone is 1.
+        y.push_back (pos != peak ? std::min (profile[j], 0.9996) : profile[j]);
+    }
+    const auto base = splineThrough (x, y, length, peak);
+
+    // Free knots shape the window between the profile points, which stay exact. A spline is
+    // linear in its knot values, so the window is
+    //   w = a + c*b + d*e
+    // with a through all knots at the plain spline's values; b a smooth tilt u^3 (u = offset
+    // from the peak in frame lengths) on knots halfway between the profile points, which moves
+    // the energy centroid; and e an opposite nudge on two knots three taps either side of the
+    // peak, which levels the window there so that the peak is its maximum.
+    constexpr double levelOffset = 3.0;
+    const auto nearKnot = [&x] (double pos) {
+        return std::any_of (x.begin(), x.end(), [pos] (double k) { return std::abs (k - pos) < 2.0; });
+    };
+    std::vector<double> xs, ya, yb, ye;
+    const auto addKnot = [&] (double pos, double plain, double tilt, double level) {
+        xs.push_back (pos);
+        ya.push_back (plain);
+        yb.push_back (tilt);
+        ye.push_back (level);
+    };
+    for (size_t j = 0; j < x.size(); ++j)
+    {
+        addKnot (x[j], y[j], 0.0, 0.0);
+        if (j + 1 == x.size())
+            break;
+
+        for (const double side : { -levelOffset, levelOffset })
+        {
+            const double pos = peak + side;
+            if (pos > x[j] && pos < x[j + 1] && ! nearKnot (pos))
+                addKnot (pos, base.values[(size_t) pos], 0.0, side > 0.0 ? 1.0 : -1.0);
+        }
+
+        const double mid = std::round (0.5 * (x[j] + x[j + 1]));
+        if (x[j + 1] - x[j] >= 4.0 && std::abs (mid - peak) > levelOffset + 1.0)
+        {
+            const double u = (mid - peak) / (length - 1);
+            addKnot (mid, base.values[(size_t) mid], base.values[(size_t) mid] * u * u * u, 0.0);
+        }
+    }
+    // Keep the knots in order (a levelling knot may fall after a midpoint of the same interval).
+    std::vector<size_t> order (xs.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort (order.begin(), order.end(), [&xs] (size_t i, size_t j) { return xs[i] < xs[j]; });
+    const auto reorder = [&order] (std::vector<double>& v) {
+        std::vector<double> sorted;
+        for (const size_t i : order)
+            sorted.push_back (v[i]);
+        v = sorted;
+    };
+    reorder (xs);
+    reorder (ya);
+    reorder (yb);
+    reorder (ye);
+
+    const auto a = splineThrough (xs, ya, length, peak);
+    const auto b = splineThrough (xs, yb, length, peak);
+    const auto e = splineThrough (xs, ye, length, peak);
+
+    // Level at the peak for any c: d = -(a' + c b') / e'. Folding that in leaves w = r + c*t.
+    std::vector<double> r ((size_t) length), t ((size_t) length);
+    for (size_t k = 0; k < (size_t) length; ++k)
+    {
+        r[k] = a.values[k] - a.slopeAtPeak / e.slopeAtPeak * e.values[k];
+        t[k] = b.values[k] - b.slopeAtPeak / e.slopeAtPeak * e.values[k];
     }
 
-    double slope = 0.0;
-    const std::vector<double> s = sampleSpline (x, y, length, peak, slope);
-
-    // The spline passes through 1 at the peak but not necessarily level. A gentle gain
-    // 1 + c1*u*exp(-(u/lobe)^2) + c3*u^3 (u = offset from the peak in frame lengths) levels it there
-    // (c1, kept local to the main lobe so it barely moves the energy) and then places the energy
-    // centroid (c3): the cubic term leaves the value and slope at the peak alone, so the peak stays
-    // exactly 1 and remains the maximum.
-    constexpr double lobe = 0.1;
-    const double c1 = -slope * (length - 1);
-
-    // With r the levelled spline and t = s*u^3 the window is r + c3*t, so both energy sums are
-    // quadratic in c3 and the centroid condition sum(k*w^2) = target * sum(w^2) is a quadratic.
-    double e[3] = {}, f[3] = {};   // sums of r*r, r*t, t*t, unweighted (e) and tap-weighted (f)
-    std::vector<double> r (length), t (length);
-    for (int k = 0; k < length; ++k)
+    // Both energy sums are quadratic in c, so the centroid condition
+    // sum(k*w^2) = target * sum(w^2) is a quadratic.
+    double sums[3] = {}, moments[3] = {}; // of r*r, r*t, t*t: unweighted and tap-weighted
+    for (size_t k = 0; k < (size_t) length; ++k)
     {
-        const double u = (k - peak) / (double) (length - 1);
-        r[k] = s[k] * (1.0 + c1 * u * std::exp (-(u * u) / (lobe * lobe)));
-        t[k] = s[k] * u * u * u;
         const double terms[3] = { r[k] * r[k], r[k] * t[k], t[k] * t[k] };
         for (int i = 0; i < 3; ++i)
         {
-            e[i] += terms[i];
-            f[i] += k * terms[i];
+            sums[i] += terms[i];
+            moments[i] += (double) k * terms[i];
         }
     }
-    const double qa = f[2] - targetCentroid * e[2];
-    const double qb = 2.0 * (f[1] - targetCentroid * e[1]);
-    const double qc = f[0] - targetCentroid * e[0];
+    const double qa = moments[2] - targetCentroid * sums[2];
+    const double qb = 2.0 * (moments[1] - targetCentroid * sums[1]);
+    const double qc = moments[0] - targetCentroid * sums[0];
     // Smaller-magnitude root, in a form that stays accurate when qa is tiny.
     const double disc = std::sqrt (qb * qb - 4.0 * qa * qc);
-    const double c3 = -2.0 * qc / (qb + (qb >= 0.0 ? disc : -disc));
+    const double c = -2.0 * qc / (qb + (qb >= 0.0 ? disc : -disc));
 
-    std::vector<double> w (length);
-    for (int k = 0; k < length; ++k)
-        w[k] = r[k] + c3 * t[k];
-    const double top = w[peak];
+    std::vector<double> w ((size_t) length);
+    for (size_t k = 0; k < (size_t) length; ++k)
+        w[k] = r[k] + c * t[k];
+    const double top = w[(size_t) peak];
     for (double& v : w)
-        v /= top;   // exact 1.0 at the peak, whatever rounding crept in
+        v /= top; // exactly 1.0 at the peak, whatever rounding crept in
     return w;
 }
 } // namespace

@@ -1,0 +1,88 @@
+// The built LV2 bundle in a host that is not JUCE's: lilv finds it on LV2_PATH,
+// reads its Turtle and runs its binary the way LV2 hosts do.
+
+#include "RenderTestSupport.h"
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace sibilo::rendertest;
+
+namespace
+{
+class Host : public ScratchFolderTest
+{
+};
+} // namespace
+
+// One second of sound, then two of silence: the plug-in must answer the sound, stay
+// finite, and be exactly silent once the silence has lasted a while.
+TEST_F (Host, Lv2InLilvHostProcessesSoundAndFallsSilent)
+{
+    constexpr double rate = 48000.0;
+    constexpr int second = 48000;
+    writeAudio (file ("in.wav"), loudThenSilent (2, second, 3 * second, rate), rate, true);
+
+    setenv ("LV2_PATH", SIBILO_LV2_DIR, 1);
+    const auto run = runProgram ({ SIBILO_LV2_HOST_EXE, SIBILO_LV2_URI, file ("in.wav").getFullPathName(),
+                                   file ("out.wav").getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto out = readAudio (file ("out.wav"));
+    ASSERT_TRUE (out.valid);
+    ASSERT_EQ (out.samples.getNumChannels(), 2);
+    ASSERT_EQ (out.samples.getNumSamples(), 3 * second);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 3 * second; ++i)
+            ASSERT_TRUE (std::isfinite (out.samples.getSample (ch, i))) << ch << " " << i;
+
+    EXPECT_GT (rms (out.samples, second / 10, second), 0.01) << "silent where the input is loud";
+    EXPECT_EQ (out.samples.getMagnitude (2 * second, second), 0.0f) << "not silent after a second of silence";
+}
+
+// The same processor behind the LV2 binary and sibilo-render: with the reproducible
+// carrier and the parameters sent as patch:Set messages, the bundle's output is the
+// renderer's sample for sample, later by the latency its latency port reports.
+TEST_F (Host, Lv2InLilvHostMatchesTheRenderer)
+{
+    constexpr double rate = 48000.0;
+    constexpr int second = 48000;
+    writeAudio (file ("in.wav"), busySignal (2, second, rate), rate, true);
+    setenv ("LV2_PATH", SIBILO_LV2_DIR, 1);
+
+    const juce::StringArray settings[] = { { "carrier=1", "bands=32" }, { "carrier=1", "mode=1" } };
+    for (const auto& s : settings)
+    {
+        SCOPED_TRACE (s.joinIntoString (" "));
+        juce::StringArray hostCommand { SIBILO_LV2_HOST_EXE, SIBILO_LV2_URI, file ("in.wav").getFullPathName(),
+                                        file ("lv2.wav").getFullPathName() };
+        juce::StringArray renderArguments { file ("in.wav").getFullPathName(), file ("render.wav").getFullPathName(),
+                                            "--float" };
+        for (const auto& setting : s)
+        {
+            hostCommand.addArray ({ "--set", setting });
+            renderArguments.addArray ({ "--set", setting });
+        }
+
+        const auto hosted = runProgram (hostCommand);
+        ASSERT_EQ (hosted.exitCode, 0) << hosted.output;
+        const auto rendered = runRender (renderArguments);
+        ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+
+        const int latency = hosted.output.fromFirstOccurrenceOf ("latency ", false, false).getIntValue();
+        EXPECT_EQ (latency, rendered.output.fromFirstOccurrenceOf ("latency ", false, false).getIntValue());
+
+        const auto lv2 = readAudio (file ("lv2.wav"));
+        const auto render = readAudio (file ("render.wav"));
+        ASSERT_EQ (lv2.samples.getNumSamples(), second);
+        ASSERT_EQ (render.samples.getNumSamples(), second);
+        EXPECT_GT (rms (render.samples, 0, second), 1.0e-3);
+
+        int mismatches = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i + latency < second; ++i)
+                mismatches += lv2.samples.getSample (ch, i + latency) != render.samples.getSample (ch, i) ? 1 : 0;
+        EXPECT_EQ (mismatches, 0);
+    }
+}

@@ -1,0 +1,339 @@
+// An offline LV2 host on lilv, independent of JUCE's plug-in hosting: it gives a
+// plug-in what hosts such as Ardour or jalv give it and nothing more (URID mapping,
+// the block-length and sample-rate options, empty atom sequences on event ports,
+// control inputs at their Turtle defaults) and runs a WAV file through it in fixed
+// blocks. Like lv2apply it reports the latency and leaves it in the output.
+// Parameters are set as LV2 hosts set a plug-in's lv2:Parameter: a patch:Set message
+// with the plain value, here at the start of the first block.
+//
+// Usage: sibilo_lv2_offline_host PLUGIN_URI INPUT.wav OUTPUT.wav [--block N] [--set ID=VALUE]...
+// Plug-ins are found on LV2_PATH. The output is 32-bit float, one channel per
+// audio output.
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+// The LV2 headers' iteration macros trip -Wparentheses.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wparentheses"
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
+#include <lv2/urid/urid.h>
+#pragma GCC diagnostic pop
+
+#include <cmath>
+#include <deque>
+#include <iostream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+constexpr const char* sampleRateOption = "http://lv2plug.in/ns/ext/parameters#sampleRate";
+constexpr const char* latencyDesignation = "http://lv2plug.in/ns/lv2core#latency";
+constexpr const char* reportsLatencyProperty = "http://lv2plug.in/ns/lv2core#reportsLatency";
+constexpr const char* connectionOptionalProperty = "http://lv2plug.in/ns/lv2core#connectionOptional";
+constexpr size_t atomBufferBytes = 64 * 1024;
+
+class UridMap
+{
+public:
+    LV2_URID map (const char* uri)
+    {
+        const auto [entry, added] = ids.try_emplace (uri, (LV2_URID) uris.size() + 1);
+        if (added)
+            uris.emplace_back (uri);
+        return entry->second;
+    }
+
+    const char* unmap (LV2_URID id) const { return id >= 1 && id <= uris.size() ? uris[id - 1].c_str() : nullptr; }
+
+    LV2_URID_Map mapData { this, [] (LV2_URID_Map_Handle h, const char* uri) {
+                              return static_cast<UridMap*> (h)->map (uri);
+                          } };
+    LV2_URID_Unmap unmapData { this, [] (LV2_URID_Unmap_Handle h, LV2_URID id) {
+                                  return static_cast<UridMap*> (h)->unmap (id);
+                              } };
+
+private:
+    std::unordered_map<std::string, LV2_URID> ids;
+    std::deque<std::string> uris; // stable addresses for unmap
+};
+
+enum class PortKind
+{
+    audioIn,
+    audioOut,
+    controlIn,
+    controlOut,
+    atomIn,
+    atomOut,
+    unconnected
+};
+
+struct Port
+{
+    PortKind kind = PortKind::unconnected;
+    int channel = 0;    // audio ports: their number among the inputs or outputs
+    float value = 0.0f; // control ports
+    bool reportsLatency = false;
+    std::vector<float> audio;
+    std::vector<uint64_t> atom; // 64-bit words keep sequences aligned
+};
+
+// Lilv nodes freed with the world.
+struct Nodes
+{
+    explicit Nodes (LilvWorld* w) : world (w) {}
+    ~Nodes()
+    {
+        for (auto* node : owned)
+            lilv_node_free (node);
+    }
+    LilvNode* uri (const char* text) { return owned.emplace_back (lilv_new_uri (world, text)); }
+
+    LilvWorld* world;
+    std::vector<LilvNode*> owned;
+};
+
+int fail (const std::string& message)
+{
+    std::cerr << "sibilo_lv2_offline_host: " << message << "\n";
+    return 1;
+}
+
+struct Setting
+{
+    std::string id;
+    float value;
+};
+
+// The input sequence of the first block: one patch:Set per setting, at frame 0.
+void writeSettings (Port& port, UridMap& urids, const std::string& pluginUri, const std::vector<Setting>& settings)
+{
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init (&forge, &urids.mapData);
+    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (port.atom.data()), atomBufferBytes);
+
+    LV2_Atom_Forge_Frame sequence;
+    lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+    for (const auto& setting : settings)
+    {
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
+        lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
+        lv2_atom_forge_urid (&forge, urids.map ((pluginUri + ":" + setting.id).c_str()));
+        lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
+        lv2_atom_forge_float (&forge, setting.value);
+        lv2_atom_forge_pop (&forge, &object);
+    }
+    lv2_atom_forge_pop (&forge, &sequence);
+}
+
+void resetSequence (Port& port, UridMap& urids)
+{
+    auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (port.atom.data());
+    if (port.kind == PortKind::atomIn)
+    {
+        sequence->atom.size = sizeof (LV2_Atom_Sequence_Body);
+        sequence->atom.type = urids.map (LV2_ATOM__Sequence);
+        sequence->body.unit = 0;
+        sequence->body.pad = 0;
+    }
+    else
+    {
+        // An output tells the plug-in how much room it has.
+        sequence->atom.size = (uint32_t) (atomBufferBytes - sizeof (LV2_Atom));
+        sequence->atom.type = urids.map (LV2_ATOM__Chunk);
+    }
+}
+
+int run (const std::string& pluginUri, const juce::File& inputFile, const juce::File& outputFile, int blockSize,
+         const std::vector<Setting>& settings)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (inputFile));
+    if (reader == nullptr)
+        return fail ("cannot read " + inputFile.getFullPathName().toStdString());
+    const auto length = (int) reader->lengthInSamples;
+    const auto rate = reader->sampleRate;
+    juce::AudioBuffer<float> input ((int) reader->numChannels, length);
+    reader->read (input.getArrayOfWritePointers(), input.getNumChannels(), 0, length);
+
+    // Declared in this order so that the nodes go before the world they belong to.
+    const std::unique_ptr<LilvWorld, decltype (&lilv_world_free)> world (lilv_world_new(), &lilv_world_free);
+    lilv_world_load_all (world.get());
+    Nodes nodes (world.get());
+
+    const auto* plugin =
+        lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world.get()), nodes.uri (pluginUri.c_str()));
+    if (plugin == nullptr)
+        return fail ("no plug-in <" + pluginUri + "> on LV2_PATH");
+
+    auto* audioClass = nodes.uri (LILV_URI_AUDIO_PORT);
+    auto* controlClass = nodes.uri (LILV_URI_CONTROL_PORT);
+    auto* atomClass = nodes.uri (LILV_URI_ATOM_PORT);
+    auto* inputClass = nodes.uri (LILV_URI_INPUT_PORT);
+    auto* latency = nodes.uri (latencyDesignation);
+    auto* reportsLatency = nodes.uri (reportsLatencyProperty);
+    auto* optional = nodes.uri (connectionOptionalProperty);
+    auto* designationPredicate = nodes.uri (LV2_CORE__designation);
+
+    const auto numPorts = lilv_plugin_get_num_ports (plugin);
+    std::vector<float> minimum (numPorts), maximum (numPorts), defaults (numPorts);
+    lilv_plugin_get_port_ranges_float (plugin, minimum.data(), maximum.data(), defaults.data());
+
+    std::vector<Port> ports (numPorts);
+    int audioInputs = 0, audioOutputs = 0;
+    for (uint32_t i = 0; i < numPorts; ++i)
+    {
+        const auto* lilvPort = lilv_plugin_get_port_by_index (plugin, i);
+        const bool isInput = lilv_port_is_a (plugin, lilvPort, inputClass);
+        auto& port = ports[i];
+
+        if (lilv_port_is_a (plugin, lilvPort, audioClass))
+        {
+            port.kind = isInput ? PortKind::audioIn : PortKind::audioOut;
+            port.channel = isInput ? audioInputs++ : audioOutputs++;
+            port.audio.assign ((size_t) blockSize, 0.0f);
+        }
+        else if (lilv_port_is_a (plugin, lilvPort, controlClass))
+        {
+            port.kind = isInput ? PortKind::controlIn : PortKind::controlOut;
+            port.value = std::isnan (defaults[i]) ? 0.0f : defaults[i];
+            auto* designation = lilv_port_get (plugin, lilvPort, designationPredicate);
+            port.reportsLatency = ! isInput
+                                  && (lilv_port_has_property (plugin, lilvPort, reportsLatency)
+                                      || (designation != nullptr && lilv_node_equals (designation, latency)));
+            lilv_node_free (designation);
+        }
+        else if (lilv_port_is_a (plugin, lilvPort, atomClass))
+        {
+            port.kind = isInput ? PortKind::atomIn : PortKind::atomOut;
+            port.atom.assign (atomBufferBytes / sizeof (uint64_t), 0);
+        }
+        else if (! lilv_port_has_property (plugin, lilvPort, optional))
+            return fail ("port " + std::to_string (i) + " has a type this host does not support");
+    }
+
+    if (input.getNumChannels() != audioInputs && input.getNumChannels() != 1)
+        return fail ("the input has " + std::to_string (input.getNumChannels()) + " channels, the plug-in "
+                     + std::to_string (audioInputs) + " audio inputs");
+
+    UridMap urids;
+    auto maxBlock = (int32_t) blockSize, minBlock = (int32_t) 1, nominalBlock = (int32_t) blockSize;
+    auto sampleRate = (float) rate;
+    const auto intType = urids.map (LV2_ATOM__Int);
+    const auto floatType = urids.map (LV2_ATOM__Float);
+    const LV2_Options_Option options[] = {
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlock },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minBlock },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType,
+          &nominalBlock },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (sampleRateOption), sizeof (float), floatType, &sampleRate },
+        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+    };
+    const LV2_Feature mapFeature { LV2_URID__map, &urids.mapData };
+    const LV2_Feature unmapFeature { LV2_URID__unmap, &urids.unmapData };
+    const LV2_Feature optionsFeature { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options) };
+    const LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    const LV2_Feature* features[] = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+
+    auto* instance = lilv_plugin_instantiate (plugin, rate, features);
+    if (instance == nullptr)
+        return fail ("the plug-in did not instantiate");
+
+    for (uint32_t i = 0; i < numPorts; ++i)
+    {
+        auto& port = ports[i];
+        void* data = nullptr;
+        if (! port.audio.empty())
+            data = port.audio.data();
+        else if (! port.atom.empty())
+            data = port.atom.data();
+        else if (port.kind == PortKind::controlIn || port.kind == PortKind::controlOut)
+            data = &port.value;
+        lilv_instance_connect_port (instance, i, data);
+    }
+
+    juce::AudioBuffer<float> output (audioOutputs, length);
+    lilv_instance_activate (instance);
+    for (int position = 0; position < length; position += blockSize)
+    {
+        const int n = std::min (blockSize, length - position);
+        for (auto& port : ports)
+        {
+            if (port.kind == PortKind::audioIn)
+                std::copy_n (input.getReadPointer (input.getNumChannels() == 1 ? 0 : port.channel, position), n,
+                             port.audio.begin());
+            else if (port.kind == PortKind::atomIn && position == 0 && ! settings.empty())
+                writeSettings (port, urids, pluginUri, settings);
+            else if (port.kind == PortKind::atomIn || port.kind == PortKind::atomOut)
+                resetSequence (port, urids);
+        }
+
+        lilv_instance_run (instance, (uint32_t) n);
+
+        for (auto& port : ports)
+            if (port.kind == PortKind::audioOut)
+                output.copyFrom (port.channel, position, port.audio.data(), n);
+    }
+    lilv_instance_deactivate (instance);
+    lilv_instance_free (instance);
+
+    for (const auto& port : ports)
+        if (port.reportsLatency)
+            std::cerr << "latency " << port.value << " samples (not compensated)\n";
+
+    outputFile.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (outputFile);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        juce::WavAudioFormat().createWriterFor (stream.get(), rate, (unsigned int) audioOutputs, 32, {}, 0));
+    if (writer == nullptr)
+        return fail ("cannot write " + outputFile.getFullPathName().toStdString());
+    stream.release();
+    if (! writer->writeFromAudioSampleBuffer (output, 0, length))
+        return fail ("writing " + outputFile.getFullPathName().toStdString() + " failed");
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    const auto usage = [] {
+        std::cerr << "Usage: sibilo_lv2_offline_host PLUGIN_URI INPUT.wav OUTPUT.wav [--block N] [--set ID=VALUE]...\n";
+        return 2;
+    };
+    if (argc < 4)
+        return usage();
+
+    int blockSize = 512;
+    std::vector<Setting> settings;
+    for (int i = 4; i + 1 < argc; i += 2)
+    {
+        const std::string option = argv[i], value = argv[i + 1];
+        if (option == "--block")
+            blockSize = std::atoi (value.c_str());
+        else if (option == "--set" && value.find ('=') != std::string::npos)
+        {
+            const auto equals = value.find ('=');
+            settings.push_back ({ value.substr (0, equals), std::stof (value.substr (equals + 1)) });
+        }
+        else
+            return usage();
+    }
+    if ((argc - 4) % 2 != 0)
+        return usage();
+    if (blockSize < 1 || blockSize > 65536)
+        return fail ("the block size must be 1 to 65536");
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    return run (argv[1], cwd.getChildFile (argv[2]), cwd.getChildFile (argv[3]), blockSize, settings);
+}
