@@ -25,11 +25,6 @@ double mixedPinkEnergy (const PinkSpectrumTable& table, const PairCoefficients& 
     }
     return e;
 }
-
-double moveTowards (double value, double target, double k) noexcept
-{
-    return value + k * (target - value);
-}
 } // namespace
 
 void initialiseCarrierFilter (CarrierFilter& f, double loHz, double hiHz, double rate, double centreHz,
@@ -138,25 +133,4 @@ void mirrorCarrierFilter (const CarrierFilter& left, CarrierFilter& right, bool 
     }
 }
 
-double carrierNoise (CarrierFilter& f, double pink) noexcept
-{
-    if (f.rampLeft > 0)
-    {
-        const double k = 1.0 / f.rampLeft;
-        for (int s = 0; s < 2; ++s)
-        {
-            auto& c = f.current.section[s];
-            const auto& t = f.target.coefficients.section[s];
-            c.b0 = moveTowards (c.b0, t.b0, k);
-            c.a1 = moveTowards (c.a1, t.a1, k);
-            c.a2 = moveTowards (c.a2, t.a2, k);
-        }
-        f.gain = moveTowards (f.gain, f.gainTarget, k);
-        f.openMix = moveTowards (f.openMix, f.openMixTarget, k);
-        --f.rampLeft;
-    }
-
-    const double y = runPair (f.current, f.noisePath, pink);
-    return ((1.0 - f.openMix) * y + f.openMix * pink) * f.gain;
-}
 } // namespace sibilo

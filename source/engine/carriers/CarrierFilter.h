@@ -57,7 +57,29 @@ void designCarrierFilter (CarrierFilter& f, const PinkSpectrumTable& table, bool
 void mirrorCarrierFilter (const CarrierFilter& left, CarrierFilter& right, bool applyNow) noexcept;
 
 // One noise sample through the carrier filter, with the ramp advanced by one step.
-double carrierNoise (CarrierFilter& f, double pink) noexcept;
+// Inline: it runs once per band, channel and sample.
+inline double carrierNoise (CarrierFilter& f, double pink) noexcept
+{
+    if (f.rampLeft > 0)
+    {
+        // Linear ramp: each value moves by 1/rampLeft of its remaining distance.
+        const double k = 1.0 / f.rampLeft;
+        for (int s = 0; s < 2; ++s)
+        {
+            auto& c = f.current.section[s];
+            const auto& t = f.target.coefficients.section[s];
+            c.b0 = c.b0 + k * (t.b0 - c.b0);
+            c.a1 = c.a1 + k * (t.a1 - c.a1);
+            c.a2 = c.a2 + k * (t.a2 - c.a2);
+        }
+        f.gain = f.gain + k * (f.gainTarget - f.gain);
+        f.openMix = f.openMix + k * (f.openMixTarget - f.openMix);
+        --f.rampLeft;
+    }
+
+    const double y = runPair (f.current, f.noisePath, pink);
+    return ((1.0 - f.openMix) * y + f.openMix * pink) * f.gain;
+}
 
 // The width divisor for bandwidth x (larger divisor, narrower band).
 double carrierWidthDivisor (const CarrierFilter& f, double x) noexcept;

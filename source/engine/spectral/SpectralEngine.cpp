@@ -497,23 +497,41 @@ void processSpectralSample (SpectralEngine& engine, double left, double right) n
     const bool capture = engine.hopCounter == SpectralEngine::hop - 1;
     const double lambda = engine.warpCoefficient;
     const int taps = engine.analysisTaps;
-    const double inputs[2] = { left, right };
+    auto& l = engine.channels[0];
+    auto& r = engine.channels[1];
+    double xL = left, xR = right;
 
-    for (int ch = 0; ch < 2; ++ch)
+    // Tap k is the input through k all-pass sections (-lambda + z^-1) / (1 - lambda z^-1).
+    // Both channels' chains advance in the same loop: each chain is a serial dependency,
+    // so interleaving them lets the processor overlap the two.
+    if (capture)
     {
-        auto& c = engine.channels[ch];
-        double x = inputs[ch];
-        if (capture)
-            c.taps[0] = (float) x;
-
-        // Tap k is the input through k all-pass sections (-lambda + z^-1) / (1 - lambda z^-1).
+        l.taps[0] = (float) xL;
+        r.taps[0] = (float) xR;
         for (int k = 1; k < taps; ++k)
         {
-            const double y = c.allpassState[(size_t) k - 1] - lambda * x;
-            c.allpassState[(size_t) k - 1] = lambda * y + x;
-            if (capture)
-                c.taps[(size_t) k] = (float) y;
-            x = y;
+            const auto i = (size_t) k - 1;
+            const double yL = l.allpassState[i] - lambda * xL;
+            const double yR = r.allpassState[i] - lambda * xR;
+            l.allpassState[i] = lambda * yL + xL;
+            r.allpassState[i] = lambda * yR + xR;
+            l.taps[(size_t) k] = (float) yL;
+            r.taps[(size_t) k] = (float) yR;
+            xL = yL;
+            xR = yR;
+        }
+    }
+    else
+    {
+        for (int k = 1; k < taps; ++k)
+        {
+            const auto i = (size_t) k - 1;
+            const double yL = l.allpassState[i] - lambda * xL;
+            const double yR = r.allpassState[i] - lambda * xR;
+            l.allpassState[i] = lambda * yL + xL;
+            r.allpassState[i] = lambda * yR + xR;
+            xL = yL;
+            xR = yR;
         }
     }
 

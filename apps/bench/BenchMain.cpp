@@ -1,0 +1,136 @@
+// sibilo-bench: how many seconds of stereo audio the plug-in processes per CPU second.
+
+#include "SpeechLikeSignal.h"
+
+#include "processor/SibiloProcessor.h"
+#include "render/OfflineRenderer.h"
+#include "render/ParameterText.h"
+#include "render/Refusal.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <vector>
+
+namespace
+{
+using namespace sibilo;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+struct Scenario
+{
+    const char* name;
+    std::vector<const char*> settings; // as for sibilo-render --set
+};
+
+const std::vector<Scenario> scenarios {
+    { "defaults (22 bands, pink)", {} },
+    { "64 bands", { "bands=64" } },
+    { "128 bands", { "bands=128" } },
+    { "64 bands, sawtooth", { "bands=64", "carrier=Sawtooth" } },
+    { "128 bands, sawtooth", { "bands=128", "carrier=Sawtooth" } },
+    { "Pink noise (22 bands)", { "carrier=Pink noise" } },
+    { "Fixed-seed pink (22 bands)", { "carrier=Fixed-seed pink" } },
+    { "Sine (22 bands)", { "carrier=Sine" } },
+    { "Triangle (22 bands)", { "carrier=Triangle" } },
+    { "Square (22 bands)", { "carrier=Square" } },
+    { "Sawtooth (22 bands)", { "carrier=Sawtooth" } },
+    { "Half sine (22 bands)", { "carrier=Half sine (DC-free)" } },
+    { "internal 8000 Hz (128 bands)", { "sampleRate=8000", "bands=128" } },
+    { "internal 22050 Hz (128 bands)", { "sampleRate=22050", "bands=128" } },
+    { "spectral 512 Fine (22 bands)", { "mode=Spectral (FFT)", "fftFrame=512 Fine" } },
+    { "spectral 4096 (22 bands)", { "mode=Spectral (FFT)", "fftFrame=4096" } },
+    { "spectral 4096 (128 bands)", { "mode=Spectral (FFT)", "fftFrame=4096", "bands=128" } },
+};
+
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+}
+
+// Seconds of audio per CPU second of this thread, the processor's setup excluded.
+double measure (const Scenario& scenario, const juce::AudioBuffer<float>& input)
+{
+    SibiloProcessor processor;
+    for (const auto* setting : scenario.settings)
+        render::applySetting (processor.parameters, setting);
+
+    render::OfflineRenderer renderer (processor, sampleRate, input.getNumChannels(), blockSize);
+    float peak = 0.0f;
+
+    const double start = threadCpuSeconds();
+    renderer.run (
+        input.getNumSamples(), 0,
+        [&] (juce::AudioBuffer<float>& block, int n, int64_t position) {
+            for (int ch = 0; ch < input.getNumChannels(); ++ch)
+                block.copyFrom (ch, 0, input, ch, (int) position, n);
+        },
+        [&] (const juce::AudioBuffer<float>& block, int offset, int n) {
+            peak = std::max (peak, block.getMagnitude (offset, n));
+        });
+    const double cpuSeconds = threadCpuSeconds() - start;
+
+    if (! std::isfinite (peak) || peak == 0.0f)
+        std::cerr << scenario.name << ": the output is " << (peak == 0.0f ? "silent" : "not finite") << "\n";
+
+    return (double) input.getNumSamples() / sampleRate / cpuSeconds;
+}
+
+int usage (const char* problem)
+{
+    if (problem != nullptr)
+        std::cerr << "sibilo-bench: " << problem << "\n";
+    std::cerr << "Usage: sibilo-bench [--seconds N] [--filter TEXT]\n"
+                 "Processes N seconds (default 10) of a speech-like stereo signal at 48 kHz in\n"
+                 "blocks of 512 on one thread and prints, for each scenario whose name contains\n"
+                 "TEXT, the real-time factor: seconds of audio per CPU second.\n";
+    return problem != nullptr ? 2 : 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    double seconds = 10.0;
+    juce::String filter;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String argument (argv[i]);
+        if (argument == "--help" || argument == "-h")
+            return usage (nullptr);
+        if (i + 1 >= argc)
+            return usage ("options take a value");
+        if (argument == "--seconds")
+        {
+            const auto value = render::parseNumber (argv[++i]);
+            if (! value || *value <= 0.0 || *value > 3600.0)
+                return usage ("--seconds takes a duration from 0 to 3600");
+            seconds = *value;
+        }
+        else if (argument == "--filter")
+            filter = argv[++i];
+        else
+            return usage ("unknown option");
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    const auto input = bench::makeSpeechLikeSignal (sampleRate, seconds);
+
+    try
+    {
+        for (const auto& scenario : scenarios)
+            if (filter.isEmpty() || juce::String (scenario.name).containsIgnoreCase (filter))
+                std::printf ("%-34s RTF %7.1f\n", scenario.name, measure (scenario, input));
+    }
+    catch (const std::exception& failure)
+    {
+        std::cerr << "sibilo-bench: " << failure.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,105 @@
+#include "render/OfflineRenderer.h"
+
+#include "render/Refusal.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace sibilo::render
+{
+// A transport that is always playing, at the position of the block being processed.
+class OfflineRenderer::PlayHead : public juce::AudioPlayHead
+{
+public:
+    explicit PlayHead (double sampleRate) : rate (sampleRate) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSamples (position);
+        info.setTimeInSeconds ((double) position / rate);
+        info.setIsPlaying (true);
+        return info;
+    }
+
+    int64_t position = 0;
+
+private:
+    double rate;
+};
+
+OfflineRenderer::OfflineRenderer (SibiloProcessor& p, double sampleRate, int numInputChannels, int hostBlockSize)
+    : processor (p),
+      playHead (std::make_unique<PlayHead> (sampleRate)),
+      rate (sampleRate),
+      inputChannels (numInputChannels),
+      blockSize (hostBlockSize)
+{
+    if (inputChannels != 1 && inputChannels != 2)
+        throw Refusal ("the plug-in takes mono or stereo input, not " + std::to_string (inputChannels) + " channels");
+    if (! (rate >= minimumSampleRate && rate <= maximumSampleRate))
+        throw Refusal ("the plug-in runs at " + std::to_string ((int) minimumSampleRate) + " to "
+                       + std::to_string ((int) maximumSampleRate) + " Hz, not at " + juce::String (rate).toStdString()
+                       + " Hz");
+    if (blockSize < 1 || blockSize > maximumBlockSize)
+        throw Refusal ("the block size must be 1 to " + std::to_string (maximumBlockSize));
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (inputChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    if (! processor.setBusesLayout (layout))
+        throw std::runtime_error ("the plug-in refused the "
+                                  + layout.getMainInputChannelSet().getDescription().toStdString()
+                                  + " to stereo layout");
+
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.setPlayHead (playHead.get());
+    processor.prepareToPlay (rate, blockSize);
+    latency = processor.getLatencySamples();
+
+    buffer.setSize (outputChannels, blockSize);
+}
+
+OfflineRenderer::~OfflineRenderer()
+{
+    processor.releaseResources();
+    processor.setPlayHead (nullptr);
+}
+
+bool OfflineRenderer::run (int64_t inputLength, int64_t tailLength, const ReadInput& read, const WriteOutput& write,
+                           const Progress& progress)
+{
+    const int64_t outputLength = inputLength + tailLength;
+    const int64_t processedLength = outputLength + latency;
+
+    for (int64_t position = 0; position < processedLength;)
+    {
+        const int n = (int) std::min<int64_t> (blockSize, processedLength - position);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), outputChannels, n);
+        block.clear();
+
+        const auto inputSamples = (int) std::clamp<int64_t> (inputLength - position, 0, n);
+        if (inputSamples > 0)
+            read (block, inputSamples, position);
+
+        playHead->position = position;
+        processor.processBlock (block, midi);
+
+        // A host compensates for the latency it was told at prepare time; a change
+        // mid-render would misalign everything after it.
+        if (processor.getLatencySamples() != latency)
+            throw std::runtime_error ("the plug-in changed its latency from " + std::to_string (latency) + " to "
+                                      + std::to_string (processor.getLatencySamples()) + " samples during the render");
+
+        const auto dropped = (int) std::clamp<int64_t> (latency - position, 0, n);
+        if (n > dropped)
+            write (block, dropped, n - dropped);
+
+        position += n;
+        if (progress && ! progress (std::max<int64_t> (0, position - latency), outputLength))
+            return false;
+    }
+    return true;
+}
+} // namespace sibilo::render

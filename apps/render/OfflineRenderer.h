@@ -1,0 +1,65 @@
+#pragma once
+
+#include "processor/SibiloProcessor.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace sibilo::render
+{
+// Runs the plug-in's processor over a whole signal the way a host renders offline:
+// fixed-size blocks (the last one shorter), a transport that plays from sample 0,
+// and the reported latency compensated so that the output lines up with the input.
+class OfflineRenderer
+{
+public:
+    static constexpr int outputChannels = 2;
+    static constexpr int maximumBlockSize = 65536;
+
+    // The host rates the plug-in runs at; it would treat others as the nearest of these.
+    static constexpr double minimumSampleRate = 8000.0;
+    static constexpr double maximumSampleRate = 384000.0;
+
+    // Fills channels [0, input channels) of `block` with `numSamples` input samples
+    // from `position` on. The rest of the block is already silent.
+    using ReadInput = std::function<void (juce::AudioBuffer<float>& block, int numSamples, int64_t position)>;
+
+    // Takes the next `numSamples` aligned output samples, both channels, starting at
+    // `offset` within `block`.
+    using WriteOutput = std::function<void (const juce::AudioBuffer<float>& block, int offset, int numSamples)>;
+
+    // Told how many output samples are done of how many; returning false stops the render.
+    using Progress = std::function<bool (int64_t done, int64_t total)>;
+
+    // Chooses the layout for the input (mono in and stereo out for a mono input,
+    // stereo in and out otherwise), sets the host rate and block size, attaches the
+    // transport and prepares the processor. Parameters set before this are in effect
+    // from the first sample.
+    OfflineRenderer (SibiloProcessor& processor, double sampleRate, int inputChannels, int blockSize);
+    ~OfflineRenderer();
+
+    int getLatencySamples() const noexcept { return latency; }
+
+    // Produces inputLength + tailLength output samples aligned with the input: the
+    // first `latency` samples the processor returns are dropped, and silence is fed
+    // after the input for the tail and to flush the latency out. Returns false when
+    // the progress callback stopped it.
+    bool run (int64_t inputLength, int64_t tailLength, const ReadInput& read, const WriteOutput& write,
+              const Progress& progress = {});
+
+private:
+    class PlayHead;
+
+    SibiloProcessor& processor;
+    std::unique_ptr<PlayHead> playHead;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    double rate;
+    int inputChannels;
+    int blockSize;
+    int latency = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (OfflineRenderer)
+};
+} // namespace sibilo::render
