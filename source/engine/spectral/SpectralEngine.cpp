@@ -334,6 +334,36 @@ void analyseFrame (SpectralEngine& e, int channel) noexcept
         c.levelTarget[(size_t) j] = a + (b - a) * frac;
     }
 }
+
+// Tap k is the input through k all-pass sections (-lambda + z^-1) / (1 - lambda z^-1);
+// every section advances on every sample, the taps are kept only for a frame. Both
+// channels' chains advance in the same loop: each chain is a serial dependency, so
+// interleaving them lets the processor overlap the two.
+template <bool capture>
+void advanceTapLines (SpectralEngine::Channel& l, SpectralEngine::Channel& r, double xL, double xR, double lambda,
+                      int taps) noexcept
+{
+    if constexpr (capture)
+    {
+        l.taps[0] = (float) xL;
+        r.taps[0] = (float) xR;
+    }
+    for (int k = 1; k < taps; ++k)
+    {
+        const auto i = (size_t) k - 1;
+        const double yL = l.allpassState[i] - lambda * xL;
+        const double yR = r.allpassState[i] - lambda * xR;
+        l.allpassState[i] = lambda * yL + xL;
+        r.allpassState[i] = lambda * yR + xR;
+        if constexpr (capture)
+        {
+            l.taps[(size_t) k] = (float) yL;
+            r.taps[(size_t) k] = (float) yR;
+        }
+        xL = yL;
+        xR = yR;
+    }
+}
 } // namespace
 
 SpectralEngine::SpectralEngine()
@@ -494,46 +524,12 @@ void updateSpectralForBlock (SpectralEngine& engine, const EngineSettings& r) no
 
 void processSpectralSample (SpectralEngine& engine, double left, double right) noexcept
 {
-    const bool capture = engine.hopCounter == SpectralEngine::hop - 1;
-    const double lambda = engine.warpCoefficient;
-    const int taps = engine.analysisTaps;
     auto& l = engine.channels[0];
     auto& r = engine.channels[1];
-    double xL = left, xR = right;
-
-    // Tap k is the input through k all-pass sections (-lambda + z^-1) / (1 - lambda z^-1).
-    // Both channels' chains advance in the same loop: each chain is a serial dependency,
-    // so interleaving them lets the processor overlap the two.
-    if (capture)
-    {
-        l.taps[0] = (float) xL;
-        r.taps[0] = (float) xR;
-        for (int k = 1; k < taps; ++k)
-        {
-            const auto i = (size_t) k - 1;
-            const double yL = l.allpassState[i] - lambda * xL;
-            const double yR = r.allpassState[i] - lambda * xR;
-            l.allpassState[i] = lambda * yL + xL;
-            r.allpassState[i] = lambda * yR + xR;
-            l.taps[(size_t) k] = (float) yL;
-            r.taps[(size_t) k] = (float) yR;
-            xL = yL;
-            xR = yR;
-        }
-    }
+    if (engine.hopCounter == SpectralEngine::hop - 1)
+        advanceTapLines<true> (l, r, left, right, engine.warpCoefficient, engine.analysisTaps);
     else
-    {
-        for (int k = 1; k < taps; ++k)
-        {
-            const auto i = (size_t) k - 1;
-            const double yL = l.allpassState[i] - lambda * xL;
-            const double yR = r.allpassState[i] - lambda * xR;
-            l.allpassState[i] = lambda * yL + xL;
-            r.allpassState[i] = lambda * yR + xR;
-            xL = yL;
-            xR = yR;
-        }
-    }
+        advanceTapLines<false> (l, r, left, right, engine.warpCoefficient, engine.analysisTaps);
 
     if (++engine.hopCounter == SpectralEngine::hop)
     {
