@@ -1,6 +1,7 @@
 #include "engine/filterbank/FilterBankEngine.h"
 
 #include "engine/design/PinkResponse.h"
+#include "engine/settings/Guards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,16 +13,6 @@ namespace
 {
 constexpr int referenceEnergyPoints = 512;
 constexpr double analysisWidthDivisor = 1.5;
-
-float finiteOr (float v, float fallback) noexcept
-{
-    return std::isfinite (v) ? v : fallback;
-}
-
-double sanitisedRate (double rate) noexcept
-{
-    return std::clamp (std::isfinite (rate) ? rate : 48000.0, 8000.0, 384000.0);
-}
 
 // Designs every band's left carrier filter for the engine's width and mirrors it right.
 void designBankCarriers (FilterBank& bank, const FilterBankEngine& engine, bool applyNow) noexcept
@@ -122,7 +113,7 @@ void designFilterBank (FilterBank& bank, int count, const FilterBankEngine& engi
 
 void prepareFilterBankEngine (FilterBankEngine& engine, const EngineSettings& r, double rate) noexcept
 {
-    engine.rate = sanitisedRate (rate);
+    engine.rate = sanitiseRate (rate);
     buildPinkSpectrum (engine.pinkTable, engine.rate);
 
     engine.activeBank = 0;

@@ -1,5 +1,7 @@
 #include "engine/pipeline/BlockPipeline.h"
 
+#include "engine/settings/Guards.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -10,19 +12,6 @@ namespace sibilo
 namespace
 {
 constexpr double lowestInternalRate = 8000.0;
-
-int smallestPowerOfTwoAtLeast (int64_t n) noexcept
-{
-    int p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
-
-double sanitisedHostRate (double rate) noexcept
-{
-    return std::clamp (std::isfinite (rate) ? rate : 48000.0, 8000.0, 384000.0);
-}
 
 // The output width acts on the two pink-noise carriers only.
 EngineSettings engineCopy (const EngineSettings& r) noexcept
@@ -47,7 +36,7 @@ BlockPipeline::~BlockPipeline() = default;
 
 void BlockPipeline::prepareToPlay (double sampleRate)
 {
-    hostRateHz = sanitisedHostRate (sampleRate);
+    hostRateHz = sanitiseRate (sampleRate);
     smoothingCoef = std::exp (-1.0 / (0.02 * hostRateHz));
     const auto r = host.snapshotSettings();
 

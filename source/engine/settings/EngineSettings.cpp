@@ -1,5 +1,7 @@
 #include "engine/settings/EngineSettings.h"
 
+#include "engine/settings/Guards.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,14 +19,6 @@ int32_t truncateToInt (float value) noexcept
 
     return (int32_t) std::clamp (std::trunc (value), -2147483520.0f, 2147483520.0f);
 }
-
-namespace
-{
-float finiteOr (float value, float fallback) noexcept
-{
-    return std::isfinite (value) ? value : fallback;
-}
-} // namespace
 
 EngineSettings convertSettings (const RawParameterValues& raw) noexcept
 {

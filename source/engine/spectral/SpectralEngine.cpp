@@ -3,6 +3,7 @@
 #include "engine/design/BarkScale.h"
 #include "engine/design/PinkResponse.h"
 #include "engine/filterbank/FilterBankEngine.h"
+#include "engine/settings/Guards.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -24,14 +25,6 @@ constexpr int minimumBinsPerBand = 4;
 constexpr double frameHopDelay = 15.5; // average wait for the next frame, plus half a sample
 constexpr double automaticBudgetMs = 500.0;
 
-int smallestPowerOfTwoAtLeast (int64_t n) noexcept
-{
-    int p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
-
 // Warped angle (radians per tap) of a frequency for an all-pass chain with coefficient lambda.
 double warpedAngle (double lambda, double hz, double rate) noexcept
 {
@@ -44,7 +37,6 @@ double warpedAngle (double lambda, double hz, double rate) noexcept
 EngineSettings guardSettings (const EngineSettings& r) noexcept
 {
     EngineSettings s = r;
-    const auto finiteOr = [] (float v, float fallback) { return std::isfinite (v) ? v : fallback; };
     s.startHz = finiteOr (r.startHz, 100.0f);
     s.endHz = finiteOr (r.endHz, 10000.0f);
     s.outputWidth = finiteOr (r.outputWidth, 1.0f);
@@ -399,7 +391,7 @@ double spectralDelayMs (const SpectralEngine& e) noexcept
 
 void prepareSpectralEngine (SpectralEngine& engine, double hostRate, const EngineSettings& r)
 {
-    engine.rate = std::clamp (std::isfinite (hostRate) ? hostRate : 48000.0, 8000.0, 384000.0);
+    engine.rate = sanitiseRate (hostRate);
 
     if (engine.fft4096 == nullptr)
         engine.fft4096 = std::make_unique<juce::dsp::FFT> (12);
