@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace sibilo::render
 {
@@ -32,9 +33,9 @@ SpectrogramBuilder::SpectrogramBuilder (double sampleRate, int64_t total, int nu
       totalSamples (std::max<int64_t> (0, total)),
       columns (std::max (1, numColumns)),
       rows (std::max (1, numRows)),
-      frameSize (1 << fftOrderFor (sampleRate)),
-      fft (fftOrderFor (sampleRate))
+      frameSize (1 << fftOrderFor (sampleRate))
 {
+    fft.prepare (fftOrderFor (sampleRate));
     // Long signals get several frames per column, a quarter frame apart at most,
     // so that every part of the signal is seen.
     const double span = (double) totalSamples / columns;
@@ -42,7 +43,7 @@ SpectrogramBuilder::SpectrogramBuilder (double sampleRate, int64_t total, int nu
 
     window.resize ((size_t) frameSize);
     for (int i = 0; i < frameSize; ++i)
-        window[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / frameSize));
+        window[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * std::numbers::pi * i / frameSize));
 
     history.assign ((size_t) frameSize, 0.0f);
     fftData.assign (2 * (size_t) frameSize, 0.0f);
@@ -99,7 +100,9 @@ void SpectrogramBuilder::analyseFrame()
     for (int i = 0; i < frameSize; ++i)
         fftData[(size_t) i] = history[(historyIndex + (size_t) i) % history.size()] * window[(size_t) i];
     std::fill (fftData.begin() + frameSize, fftData.end(), 0.0f);
-    fft.performFrequencyOnlyForwardTransform (fftData.data(), true);
+    fft.forward (fftData.data());
+    for (int k = 0; k <= frameSize / 2; ++k)
+        fftData[(size_t) k] = std::hypot (fftData[2 * (size_t) k], fftData[2 * (size_t) k + 1]);
 
     for (int r = 0; r < rows; ++r)
     {

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "engine/spectral/FrameTransform.h"
+
+#include <cstddef>
 
 #include <cstdint>
 #include <vector>
@@ -67,7 +69,7 @@ private:
     int rows;
     int framesPerColumn = 1;
     int frameSize;
-    juce::dsp::FFT fft;
+    FrameTransform fft;
     std::vector<float> window;
     std::vector<float> history; // the last frameSize samples, as a ring
     std::vector<float> fftData;

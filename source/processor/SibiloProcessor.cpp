@@ -1,70 +1,56 @@
 #include "processor/SibiloProcessor.h"
 
 #include "editor/SibiloEditor.h"
+#include "engine/pipeline/BlockPipeline.h"
+#include "engine/settings/SettingsLayers.h"
 #include "processor/ParameterLayout.h"
 
 namespace sibilo
 {
+// Lets the engine ask for the parameters and report its latency without knowing the processor.
+class SibiloProcessor::HostBridge : public PipelineHost
+{
+public:
+    explicit HostBridge (SibiloProcessor& p) : owner (p) {}
+    EngineSettings snapshotSettings() const override { return owner.snapshotSettings(); }
+    int getLatencySamples() const override { return owner.getLatencySamples(); }
+    void setLatencySamples (int samples) override { owner.setLatencySamples (samples); }
+
+private:
+    SibiloProcessor& owner;
+};
+
 SibiloProcessor::SibiloProcessor()
     : juce::AudioProcessor (BusesProperties()
                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput ("Noise", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "VestralSibiloState", createParameterLayout())
 {
-    namespace id = ParameterIds;
-    const auto rawValue = [this] (const juce::String& parameterId) {
-        auto* value = parameters.getRawParameterValue (parameterId);
-        jassert (value != nullptr);
-        return value;
-    };
-
-    raw.bands = rawValue (id::bands);
-    raw.start = rawValue (id::start);
-    raw.end = rawValue (id::end);
-    raw.inputWidth = rawValue (id::inputWidth);
-    raw.outputWidth = rawValue (id::outputWidth);
-    raw.attack = rawValue (id::attack);
-    raw.release = rawValue (id::release);
-    raw.gain = rawValue (id::gain);
-    raw.bypass = rawValue (id::bypass);
-    for (int n = 1; n <= maxBands; ++n)
-        raw.bandGain[(size_t) n - 1] = rawValue (bandGainId (n));
-    raw.mode = rawValue (id::mode);
-    raw.fftFrame = rawValue (id::fftFrame);
-    raw.carrier = rawValue (id::carrier);
-    raw.carrierBandwidth = rawValue (id::carrierBandwidth);
-    raw.fftLowMs = rawValue (id::fftLowMs);
-    raw.sampleRate = rawValue (id::sampleRate);
-    raw.bitDepth = rawValue (id::bitDepth);
+    const auto& table = parameterTable();
+    RawParameterValues probe;
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        if (table[i].rawSlot (probe) == nullptr)
+            continue; // the engine never reads the legacy FFT size
+        rawValues[i] = parameters.getRawParameterValue (juce::String (table[i].id));
+        jassert (rawValues[i] != nullptr);
+    }
 
     const auto firstSeed = (uint32_t) juce::Random::getSystemRandom().nextInt();
-    pipeline = std::make_unique<BlockPipeline> (bridge, published, firstSeed);
+    bridge = std::make_unique<HostBridge> (*this);
+    pipeline = std::make_unique<BlockPipeline> (*bridge, published, firstSeed);
 }
 
 SibiloProcessor::~SibiloProcessor() = default;
 
 EngineSettings SibiloProcessor::snapshotSettings() const
 {
-    RawParameterValues v;
-    v.bands = raw.bands->load();
-    v.start = raw.start->load();
-    v.end = raw.end->load();
-    v.inputWidth = raw.inputWidth->load();
-    v.outputWidth = raw.outputWidth->load();
-    v.attack = raw.attack->load();
-    v.release = raw.release->load();
-    v.gain = raw.gain->load();
-    for (size_t i = 0; i < maxBands; ++i)
-        v.bandGain[i] = raw.bandGain[i]->load();
-    v.bypass = raw.bypass->load();
-    v.mode = raw.mode->load();
-    v.fftFrame = raw.fftFrame->load();
-    v.carrier = raw.carrier->load();
-    v.fftLowMs = raw.fftLowMs->load();
-    v.sampleRate = raw.sampleRate->load();
-    v.bitDepth = raw.bitDepth->load();
-    v.carrierBandwidth = raw.carrierBandwidth->load();
-    return convertSettings (v);
+    const auto& table = parameterTable();
+    RawParameterValues values;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (auto* slot = table[i].rawSlot (values))
+            *slot = rawValues[i]->load();
+    return convertSettings (values);
 }
 
 const juce::String SibiloProcessor::getName() const

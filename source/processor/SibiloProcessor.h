@@ -1,8 +1,9 @@
 #pragma once
 
-#include "engine/pipeline/BlockPipeline.h"
 #include "engine/pipeline/PublishedValues.h"
 #include "engine/settings/EngineSettings.h"
+#include "engine/settings/ParameterTable.h"
+#include "processor/UiLanguage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,13 +13,7 @@
 
 namespace sibilo
 {
-// The interface language, kept by the processor so that it survives the editor.
-enum class UiLanguage : int32_t
-{
-    english = 0,
-    chinese = 1,
-    japanese = 2,
-};
+class BlockPipeline;
 
 class SibiloProcessor : public juce::AudioProcessor
 {
@@ -50,51 +45,43 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // Reads every engine-relevant parameter once, lock-free; callable from any thread.
+    // --- What the editor and the tools see of the processor (any thread) ---
+
+    // Reads every engine-relevant parameter once, lock-free.
     EngineSettings snapshotSettings() const;
 
-    BlockPipeline& getPipeline() noexcept { return *pipeline; }
+    // The largest output level since the last take, then 0.
+    float takeOutputPeak() noexcept { return published.takeOutputPeak(); }
+
+    // A band's meter: in filter-bank mode the largest level since the last take
+    // (taken and reset), in spectral mode the last block's level (only read).
+    float takeBandMeter (int band, bool spectralMode) noexcept { return published.takeBandMeter (band, spectralMode); }
+
+    // How many bands the engine in effect is running (the filter bank's active bank
+    // keeps its old count until a re-designed bank has faded in).
+    int getActiveBandCount() const noexcept { return published.activeBandCount.load(); }
+
+    float getInternalRateHz() const noexcept { return published.internalRateHz.load(); }
+    float getSpectralDelayMs() const noexcept { return published.spectralDelayMs.load(); }
+    int getSpectralTaps() const noexcept { return published.spectralTaps.load(); }
 
     juce::AudioProcessorValueTreeState parameters;
-    std::atomic<int32_t> uiLanguage { 0 };
-    PublishedValues published;
+    UiLanguageSetting uiLanguage;
+
+    // --- For tests and tools that drive the engine directly (audio thread only) ---
+    BlockPipeline& getPipeline() noexcept { return *pipeline; }
+    PublishedValues& getPublishedValues() noexcept { return published; }
 
 private:
-    // Lets the engine ask for the parameters and report its latency without knowing the processor.
-    struct HostBridge : PipelineHost
-    {
-        explicit HostBridge (SibiloProcessor& p) : owner (p) {}
-        EngineSettings snapshotSettings() const override { return owner.snapshotSettings(); }
-        int getLatencySamples() const override { return owner.getLatencySamples(); }
-        void setLatencySamples (int samples) override { owner.setLatencySamples (samples); }
-        SibiloProcessor& owner;
-    };
-
+    class HostBridge;
     void runPipeline (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool hostBypass);
 
-    struct RawValues
-    {
-        std::atomic<float>* bands = nullptr;
-        std::atomic<float>* start = nullptr;
-        std::atomic<float>* end = nullptr;
-        std::atomic<float>* inputWidth = nullptr;
-        std::atomic<float>* outputWidth = nullptr;
-        std::atomic<float>* attack = nullptr;
-        std::atomic<float>* release = nullptr;
-        std::atomic<float>* gain = nullptr;
-        std::atomic<float>* bypass = nullptr;
-        std::array<std::atomic<float>*, maxBands> bandGain {};
-        std::atomic<float>* mode = nullptr;
-        std::atomic<float>* fftFrame = nullptr;
-        std::atomic<float>* carrier = nullptr;
-        std::atomic<float>* carrierBandwidth = nullptr;
-        std::atomic<float>* fftLowMs = nullptr;
-        std::atomic<float>* sampleRate = nullptr;
-        std::atomic<float>* bitDepth = nullptr;
-    };
-    RawValues raw;
+    PublishedValues published;
 
-    HostBridge bridge { *this };
+    // The lock-free raw value of every parameter in host order (none for the legacy fftSize).
+    std::array<std::atomic<float>*, parameterCount> rawValues {};
+
+    std::unique_ptr<HostBridge> bridge;
     std::unique_ptr<BlockPipeline> pipeline;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SibiloProcessor)

@@ -1,6 +1,7 @@
 #include "processor/StatePersistence.h"
 
 #include "processor/ParameterLayout.h"
+#include "processor/UiLanguage.h"
 #include "processor/SibiloProcessor.h"
 
 #include <algorithm>
@@ -277,30 +278,12 @@ void migrateState (juce::ValueTree& tree)
     }
 }
 
-int32_t languageFromCode (const juce::String& code)
-{
-    if (code == "ja")
-        return (int32_t) UiLanguage::japanese;
-    if (code == "zh")
-        return (int32_t) UiLanguage::chinese;
-    return (int32_t) UiLanguage::english;
-}
-
-juce::String codeFromLanguage (int32_t language)
-{
-    if (language == (int32_t) UiLanguage::chinese)
-        return "zh";
-    if (language == (int32_t) UiLanguage::japanese)
-        return "ja";
-    return "en";
-}
 } // namespace StatePersistence
 
 void SibiloProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto tree = parameters.copyState();
-    tree.setProperty (StatePersistence::languageAttribute,
-                      StatePersistence::codeFromLanguage (uiLanguage.load()), nullptr);
+    tree.setProperty (StatePersistence::languageAttribute, uiLanguageCode (uiLanguage.get()), nullptr);
 
     if (const auto xml = tree.createXml())
         copyXmlToBinary (*xml, destData);
@@ -321,7 +304,7 @@ void SibiloProcessor::setStateInformation (const void* data, int sizeInBytes)
     StatePersistence::migrateState (tree);
 
     const auto code = tree.getProperty (StatePersistence::languageAttribute, "en").toString();
-    uiLanguage.store (StatePersistence::languageFromCode (code));
+    uiLanguage.set (uiLanguageFromCode (code.toStdString()));
 
     parameters.replaceState (tree);
 }

@@ -24,10 +24,6 @@ std::unique_ptr<juce::XmlElement> unwrapStateXml (const void* data, int64_t size
 // later parameters with fixed values, drops band gains beyond 128, clamps the band count.
 void migrateState (juce::ValueTree& tree);
 
-// 0 English, 1 Chinese, 2 Japanese, from the saved code ("en", "zh", "ja").
-int32_t languageFromCode (const juce::String& code);
-juce::String codeFromLanguage (int32_t language);
-
 // The decimal integer at the start of text: leading white space skipped, an optional
 // sign, digits up to the first other character; 0 if there are none. Saturates
 // instead of overflowing.

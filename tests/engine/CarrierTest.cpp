@@ -199,12 +199,12 @@ TEST (EngineCarrierFilter, ChangesRampLinearlyOverTenMilliseconds)
 
 TEST (EngineCarrierFilter, SineIgnoresTheBandwidthSetting)
 {
-    EXPECT_EQ (carrierWidthFor (carrierSine, 0.0f), 100.0);
-    EXPECT_EQ (carrierWidthFor (carrierSine, 200.0f), 100.0);
-    EXPECT_EQ (carrierWidthFor (carrierPinkNoise, 42.5f), 42.5);
-    EXPECT_EQ (carrierWidthFor (4, 250.0f), 200.0);
-    EXPECT_EQ (carrierWidthFor (4, -3.0f), 0.0);
-    EXPECT_EQ (carrierWidthFor (0, std::numeric_limits<float>::quiet_NaN()), 100.0);
+    EXPECT_EQ (carrierWidthFor (CarrierType::sine, 0.0f), 100.0);
+    EXPECT_EQ (carrierWidthFor (CarrierType::sine, 200.0f), 100.0);
+    EXPECT_EQ (carrierWidthFor (CarrierType::pinkNoise, 42.5f), 42.5);
+    EXPECT_EQ (carrierWidthFor (CarrierType::square, 250.0f), 200.0);
+    EXPECT_EQ (carrierWidthFor (CarrierType::square, -3.0f), 0.0);
+    EXPECT_EQ (carrierWidthFor (CarrierType::pinkNoise, std::numeric_limits<float>::quiet_NaN()), 100.0);
 }
 
 TEST (EngineCarrierWaveform, PeriodicTypesHaveUnitRms)
@@ -217,7 +217,7 @@ TEST (EngineCarrierWaveform, PeriodicTypesHaveUnitRms)
         const int samples = 997 * 20;
         for (int i = 0; i < samples; ++i)
         {
-            const double v = waveformSample (o, type, 0.0);
+            const double v = waveformSample (o, (CarrierType) type, 0.0);
             sum += v * v;
             o.phase += o.increment;
             if (o.phase >= 1.0)
@@ -234,14 +234,14 @@ TEST (EngineCarrierWaveform, CorrectionsRemoveTheSteps)
     CarrierOscillator o;
     o.increment = 0.05;
     o.phase = 0.0;
-    EXPECT_NEAR (waveformSample (o, 4, 0.0), 1.0 + (-1.0) - 0.0, 1e-12); // P(0) = -1 pulls +1 to 0
-    EXPECT_NEAR (waveformSample (o, 5, 0.0), (-1.0 + 1.0) * std::sqrt (3.0), 1e-12);
+    EXPECT_NEAR (waveformSample (o, (CarrierType) 4, 0.0), 1.0 + (-1.0) - 0.0, 1e-12); // P(0) = -1 pulls +1 to 0
+    EXPECT_NEAR (waveformSample (o, (CarrierType) 5, 0.0), (-1.0 + 1.0) * std::sqrt (3.0), 1e-12);
     o.phase = 0.5;
-    EXPECT_NEAR (waveformSample (o, 4, 0.0), 0.0, 1e-12);
-    EXPECT_LT (waveformSample (o, 3, 0.0), std::sqrt (3.0));
+    EXPECT_NEAR (waveformSample (o, (CarrierType) 4, 0.0), 0.0, 1e-12);
+    EXPECT_LT (waveformSample (o, (CarrierType) 3, 0.0), std::sqrt (3.0));
     o.phase = 0.25;
-    EXPECT_NEAR (waveformSample (o, 4, 0.0), 1.0, 1e-12);
-    EXPECT_NEAR (waveformSample (o, 3, 0.0), 0.0, 1e-12);
+    EXPECT_NEAR (waveformSample (o, (CarrierType) 4, 0.0), 1.0, 1e-12);
+    EXPECT_NEAR (waveformSample (o, (CarrierType) 3, 0.0), 0.0, 1e-12);
 }
 
 TEST (EngineCarrierWaveform, HalfSineAboveAQuarterOfTheRateHasNoHarmonics)
@@ -253,7 +253,7 @@ TEST (EngineCarrierWaveform, HalfSineAboveAQuarterOfTheRateHasNoHarmonics)
         for (const double phase : { 0.0, 0.1, 0.37, 0.5, 0.8 })
         {
             o.phase = phase;
-            EXPECT_DOUBLE_EQ (waveformSample (o, 6, 0.0), 0.5 * std::sin (2.0 * std::numbers::pi * phase) / 0.3855889214664527);
+            EXPECT_DOUBLE_EQ (waveformSample (o, (CarrierType) 6, 0.0), 0.5 * std::sin (2.0 * std::numbers::pi * phase) / 0.3855889214664527);
         }
     }
 
@@ -262,7 +262,7 @@ TEST (EngineCarrierWaveform, HalfSineAboveAQuarterOfTheRateHasNoHarmonics)
     CarrierOscillator o;
     o.increment = 0.0005;
     o.phase = 0.75; // the rectified half: the ideal value is -mean
-    EXPECT_NEAR (waveformSample (o, 6, 0.0) * 0.3855889214664527, -1.0 / std::numbers::pi, 2e-3);
+    EXPECT_NEAR (waveformSample (o, (CarrierType) 6, 0.0) * 0.3855889214664527, -1.0 / std::numbers::pi, 2e-3);
 }
 
 TEST (EngineCarrierWaveform, TypeSwitchCrossfadesOverNinetySixSamples)
@@ -273,29 +273,29 @@ TEST (EngineCarrierWaveform, TypeSwitchCrossfadesOverNinetySixSamples)
 
     CarrierOscillator o;
     o.increment = 0.01;
-    resetCarrierState (band.filter, o, 4);
+    resetCarrierState (band.filter, o, (CarrierType) 4);
 
     // Square to sawtooth: the output is the linear mix of both waveforms.
     for (int i = 0; i < 40; ++i)
     {
         const auto probe = o;
-        const double square = waveformSample (probe, 4, 0.0);
-        const double saw = waveformSample (probe, 5, 0.0);
+        const double square = waveformSample (probe, (CarrierType) 4, 0.0);
+        const double saw = waveformSample (probe, (CarrierType) 5, 0.0);
         const double fade = i / 96.0;
-        ASSERT_NEAR (renderCarrier (o, 5, band.filter, 0.0), saw * fade + square * (1.0 - fade), 1e-12) << i;
+        ASSERT_NEAR (renderCarrier (o, (CarrierType) 5, band.filter, 0.0), saw * fade + square * (1.0 - fade), 1e-12) << i;
     }
 
     // A second switch mid-fade starts a new fade from the sawtooth.
     for (int i = 0; i < 120; ++i)
     {
         const auto probe = o;
-        const double saw = waveformSample (probe, 5, 0.0);
-        const double triangle = waveformSample (probe, 3, 0.0);
+        const double saw = waveformSample (probe, (CarrierType) 5, 0.0);
+        const double triangle = waveformSample (probe, (CarrierType) 3, 0.0);
         const double fade = std::min (i / 96.0, 1.0);
-        ASSERT_NEAR (renderCarrier (o, 3, band.filter, 0.0), triangle * fade + saw * (1.0 - fade), 1e-12) << i;
+        ASSERT_NEAR (renderCarrier (o, (CarrierType) 3, band.filter, 0.0), triangle * fade + saw * (1.0 - fade), 1e-12) << i;
     }
     EXPECT_EQ (o.fade, 1.0);
-    EXPECT_EQ (o.previousType, 5);
+    EXPECT_EQ (o.previousType, CarrierType::sawtooth);
 }
 
 TEST (EngineCarrierWaveform, PhaseRunsWhateverTheType)
@@ -304,9 +304,9 @@ TEST (EngineCarrierWaveform, PhaseRunsWhateverTheType)
     DesignedBand band (layout.edgeHz[6], layout.edgeHz[7], layout.centreHz[6]);
     CarrierOscillator o;
     o.increment = 0.013;
-    resetCarrierState (band.filter, o, 0);
+    resetCarrierState (band.filter, o, (CarrierType) 0);
     for (int i = 0; i < 1000; ++i)
-        renderCarrier (o, 0, band.filter, 0.25);
+        renderCarrier (o, (CarrierType) 0, band.filter, 0.25);
     EXPECT_NEAR (o.phase, std::fmod (1000 * 0.013, 1.0), 1e-9);
 
     // A band above 0.45 x rate oscillates at 0.45 x rate.

@@ -1,6 +1,6 @@
-#include "engine/core/OutputStage.h"
-#include "engine/core/VoiceCore.h"
+#include "engine/core/Smoothing.h"
 #include "engine/filterbank/FilterBankEngine.h"
+#include "support/FilterBankRig.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -14,45 +14,9 @@ using namespace sibilo::testing;
 
 namespace
 {
-constexpr double rate = 48000.0;
-
-EngineSettings defaultSettings()
-{
-    RawParameterValues raw;
-    return convertSettings (raw);
-}
-
-std::unique_ptr<FilterBankEngine> preparedEngine (const EngineSettings& s)
-{
-    auto engine = std::make_unique<FilterBankEngine>();
-    prepareFilterBankEngine (*engine, s, rate);
-    return engine;
-}
-
-// Runs the core over a mono signal in chunks of 256 and returns the left output.
-std::vector<float> runCore (FilterBankEngine& engine, const std::vector<float>& input, float* bandPeaks = nullptr)
-{
-    float peaks[maxBands] = {};
-    EngineSettings record = engine.settings;
-    VoiceCoreContext context;
-    context.filterBank = &engine;
-    context.bandPeaks = bandPeaks != nullptr ? bandPeaks : peaks;
-    context.record = &record;
-    context.q = std::exp2 (record.bitDepth - 1.0);
-
-    std::vector<float> out (input.size());
-    for (size_t start = 0; start < input.size(); start += 256)
-    {
-        const auto n = std::min<size_t> (256, input.size() - start);
-        float left[256], right[256];
-        for (size_t j = 0; j < n; ++j)
-            left[j] = right[j] = input[start + j];
-        runVoiceCore (context, left, right, (int) n);
-        std::copy (left, left + n, out.begin() + (long) start);
-    }
-    return out;
-}
+constexpr double rate = filterBankTestRate;
 } // namespace
+
 
 TEST (EngineDetector, SteadySineAtBandCentreSettlesAtItsRmsWithoutRipple)
 {
@@ -105,7 +69,7 @@ TEST (EngineDetector, LevelsAndOutputReachExactlyZeroAfterSilence)
 TEST (EngineFilterBank, BandCountChangeCrossfadesWithEqualPowerWeights)
 {
     auto s = defaultSettings();
-    s.carrier = 5;         // a periodic carrier keeps the output width at 1
+    s.carrier = CarrierType::sawtooth; // a periodic carrier keeps the output width at 1
     s.outputWidth = 1.0f;
     s.outputGainDb = -24.0f; // far below the limiter
     auto engine = preparedEngine (s);
@@ -183,11 +147,12 @@ TEST (EngineFilterBank, ResetCompletesAPendingSwitchAndClearsState)
     EXPECT_FALSE (engine->crossfadeActive);
     EXPECT_EQ (engine->banks[engine->activeBank].count, 10);
     for (const auto& bank : engine->banks)
-        for (const auto& v : bank.voices)
+        for (int b = 0; b < maxBands; ++b)
         {
+            const auto& v = bank.voices[(size_t) b];
             EXPECT_EQ (v.detector[0].level, 0.0);
             EXPECT_EQ (v.analysis[1].state.section[0].s1, 0.0);
-            EXPECT_EQ (v.oscillator[0].phase, 0.0);
+            EXPECT_EQ (bank.carriers[(size_t) b].oscillator[0].phase, 0.0);
             EXPECT_EQ (v.peak, 0.0f);
         }
 }
@@ -196,7 +161,7 @@ TEST (EngineFilterBank, ClampsNonFiniteAndOutOfRangeSettings)
 {
     EngineSettings r;
     r.bandCount = 500;
-    r.carrier = -3;
+    r.carrier = (CarrierType) -3;
     r.startHz = std::numeric_limits<float>::quiet_NaN();
     r.endHz = 1e9f;
     r.outputWidth = std::numeric_limits<float>::infinity();
@@ -206,9 +171,9 @@ TEST (EngineFilterBank, ClampsNonFiniteAndOutOfRangeSettings)
     r.bandGainDb[3] = -100.0f;
     r.bandGainDb[4] = std::numeric_limits<float>::quiet_NaN();
 
-    const auto s = clampFilterBankSettings (r);
+    const auto s = clampForFilterBank (r);
     EXPECT_EQ (s.bandCount, 128);
-    EXPECT_EQ (s.carrier, 0);
+    EXPECT_EQ (s.carrier, CarrierType::pinkNoise);
     EXPECT_EQ (s.startHz, 100.0f);
     EXPECT_EQ (s.endHz, 20000.0f);
     EXPECT_EQ (s.outputWidth, 1.0f);
@@ -220,90 +185,3 @@ TEST (EngineFilterBank, ClampsNonFiniteAndOutOfRangeSettings)
     EXPECT_EQ (bandGainFromDb (-60.0), 0.0);
 }
 
-TEST (EngineCore, InputIsSanitisedAndClamped)
-{
-    auto s = defaultSettings();
-    const std::pair<float, float> equivalents[] = {
-        { 100.0f, 16.0f },
-        { -1e30f, -16.0f },
-        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
-        { std::numeric_limits<float>::infinity(), 0.0f },
-    };
-    for (const auto& [bad, good] : equivalents)
-    {
-        auto a = preparedEngine (s);
-        auto b = preparedEngine (s);
-        auto input = sineWave (500.0, rate, 1024, 0.3);
-        auto clean = input;
-        for (int i = 100; i < 140; ++i)
-        {
-            input[(size_t) i] = bad;
-            clean[(size_t) i] = good;
-        }
-        EXPECT_EQ (runCore (*a, input), runCore (*b, clean)) << bad;
-    }
-}
-
-TEST (EngineCore, OutputStageWidthGainAndLimiter)
-{
-    const auto loud = applyOutputStage (2.0, 2.0, 1.0, 1.0);
-    EXPECT_DOUBLE_EQ (loud.left, 0.85 + 0.15 * std::tanh (1.15 / 0.15));
-    EXPECT_NEAR (loud.left, 0.99999993, 1e-8);
-    EXPECT_LT (loud.left, 1.0);
-    EXPECT_LT ((float) loud.left, 1.0f);
-    EXPECT_DOUBLE_EQ (applyOutputStage (-2.0, -2.0, 1.0, 1.0).right, -loud.left);
-
-    const auto mono = applyOutputStage (0.3, -0.1, 0.0, 0.5);
-    EXPECT_EQ (mono.left, mono.right);
-    EXPECT_DOUBLE_EQ (mono.left, (0.3 - 0.1) / 2.0 * std::numbers::sqrt2 * 0.5);
-
-    const auto unchanged = applyOutputStage (0.3, -0.1, 1.0, 1.0);
-    EXPECT_NEAR (unchanged.left, 0.3, 1e-15);
-    EXPECT_NEAR (unchanged.right, -0.1, 1e-15);
-
-    EXPECT_EQ (softLimit (0.85), 0.85);
-    EXPECT_EQ (softLimit (-0.5), -0.5);
-}
-
-TEST (EngineCore, BitDepthReduction)
-{
-    float left[] = { 1.5f / 128.0f, -1.5f / 128.0f, 0.3f, -0.77f, 0.5f / 128.0f, 0.0f };
-    float right[] = { 0.49f / 128.0f, -0.51f / 128.0f, 0.999f, 1e-9f, -0.5f / 128.0f, 2.5f / 128.0f };
-    reduceBitDepth (left, right, 6, 8.0f, 128.0);
-    EXPECT_EQ (left[0], 2.0f / 128.0f);
-    EXPECT_EQ (left[1], -2.0f / 128.0f);
-    EXPECT_EQ (left[4], 1.0f / 128.0f);
-    EXPECT_EQ (right[4], -1.0f / 128.0f);
-    EXPECT_EQ (right[5], 3.0f / 128.0f);
-    EXPECT_EQ (right[0], 0.0f);
-    EXPECT_EQ (right[1], -1.0f / 128.0f);
-    for (float x : left)
-        EXPECT_EQ (x * 128.0f, std::round (x * 128.0f));
-
-    // Fractional depths step by 1 / 2^(depth - 1).
-    float frac[] = { 0.1f };
-    float other[] = { 0.0f };
-    const double q = std::exp2 (3.5);
-    reduceBitDepth (frac, other, 1, 4.5f, q);
-    EXPECT_FLOAT_EQ (frac[0], (float) (std::round (0.1 * q) / q));
-
-    // 32 bits leave every sample bit-identical.
-    auto signal = whiteNoise (512, 0.99);
-    auto copy = signal;
-    auto signalRight = whiteNoise (512, 0.99, 5u);
-    reduceBitDepth (signal.data(), signalRight.data(), 512, 32.0f, std::exp2 (31.0));
-    EXPECT_EQ (signal, copy);
-}
-
-TEST (EngineCore, SilencedBandContributesNothing)
-{
-    auto s = defaultSettings();
-    s.bandGainDb[4] = -60.0f;
-    auto engine = preparedEngine (s);
-    float peaks[maxBands] = {};
-    runCore (*engine, whiteNoise (8192, 0.5), peaks);
-    EXPECT_EQ (peaks[4], 0.0f);
-    EXPECT_GT (peaks[3], 0.0f);
-    EXPECT_GT (peaks[5], 0.0f);
-    EXPECT_EQ (peaks[22], 0.0f);
-}

@@ -127,7 +127,7 @@ TEST (EnginePipeline, BypassedOutputIsTheInputDelayedByExactlyTheLatency)
         rig.host.settings.bypass = true;
         rig.prepare (rate);
         const int latency = rig.host.latency;
-        EXPECT_EQ (latency, spectral ? 384 + 6 * rig.pipeline.spectral().analysisLatency : 384);
+        EXPECT_EQ (latency, spectral ? 384 + 6 * rig.pipeline.spectral().layout.analysisLatency : 384);
 
         const auto input = stereoNoise (latency + 4096);
         const auto out = renderBlocks (rig, input, 700);
@@ -163,7 +163,7 @@ TEST (EnginePipeline, FixedSeedPinkRestartsWithTheTransport)
 {
     const auto input = stereoNoise (9600);
 
-    for (const int32_t carrier : { carrierFixedSeedPink, carrierPinkNoise })
+    for (const auto carrier : { CarrierType::fixedSeedPink, CarrierType::pinkNoise })
     {
         PipelineRig rig;
         rig.host.settings.carrier = carrier;
@@ -173,7 +173,7 @@ TEST (EnginePipeline, FixedSeedPinkRestartsWithTheTransport)
         renderBlocks (rig, stereoNoise (4800), 480, false, false); // stopped
         const auto secondPlay = renderBlocks (rig, input, 480, false, true, 0);
 
-        if (carrier == carrierFixedSeedPink)
+        if (carrier == CarrierType::fixedSeedPink)
         {
             EXPECT_EQ (firstPlay.left, secondPlay.left);
             EXPECT_EQ (firstPlay.right, secondPlay.right);
@@ -189,7 +189,7 @@ TEST (EnginePipeline, FixedSeedPinkRestartsAtALoopJump)
 {
     const auto input = stereoNoise (4800);
     PipelineRig rig;
-    rig.host.settings.carrier = carrierFixedSeedPink;
+    rig.host.settings.carrier = CarrierType::fixedSeedPink;
     rig.prepare (rate);
 
     const auto firstPass = renderBlocks (rig, input, 480, false, true, 0);
@@ -362,6 +362,6 @@ TEST (EnginePipeline, ModeSwitchChangesTheLatencyInTheSameBlock)
     rig.host.settings.spectralMode = true;
     std::vector<float> l (64, 0.0f), r (64, 0.0f);
     rig.process (l, r);
-    EXPECT_EQ (rig.host.latency, rig.pipeline.spectral().analysisLatency);
+    EXPECT_EQ (rig.host.latency, rig.pipeline.spectral().layout.analysisLatency);
     EXPECT_TRUE (rig.pipeline.isSpectralModeInEffect());
 }

@@ -1,6 +1,7 @@
 #include "engine/core/VoiceCore.h"
 #include "engine/filterbank/FilterBankEngine.h"
 #include "engine/spectral/SpectralEngine.h"
+#include "engine/spectral/WindowPrototype.h"
 #include "support/FakePipelineHost.h"
 #include "support/Signals.h"
 
@@ -17,7 +18,7 @@ namespace
 {
 EngineSettings defaults()
 {
-    RawParameterValues raw;
+    auto raw = defaultRawValues();
     return convertSettings (raw);
 }
 
@@ -32,7 +33,7 @@ int narrowBands (const SpectralEngine& e)
 {
     int n = 0;
     for (int k = 0; k < e.settings.bandCount; ++k)
-        n += e.narrow[(size_t) k] ? 1 : 0;
+        n += e.layout.narrow[(size_t) k] ? 1 : 0;
     return n;
 }
 } // namespace
@@ -62,16 +63,16 @@ TEST (EngineSpectralLayout, FiguresForEachAnalysisSize)
 
     for (const auto& c : cases)
     {
-        RawParameterValues raw;
+        auto raw = defaultRawValues();
         raw.fftFrame = (float) c.fftFrameIndex;
         raw.fftLowMs = c.lowMs;
         const auto engine = preparedSpectral (convertSettings (raw), c.rate);
 
-        EXPECT_NEAR (engine->warpCoefficient, c.rate == 48000.0 ? 0.77306 : 0.75523, 1e-5) << c.name;
-        EXPECT_NEAR (engine->edgeHz[0], 94.386, 1e-3) << c.name;
-        EXPECT_EQ (engine->analysisTaps, c.taps) << c.name;
-        EXPECT_EQ (engine->fftSize, c.fftSize) << c.name;
-        EXPECT_EQ (engine->analysisLatency, c.latency) << c.name;
+        EXPECT_NEAR (engine->layout.warpCoefficient, c.rate == 48000.0 ? 0.77306 : 0.75523, 1e-5) << c.name;
+        EXPECT_NEAR (engine->layout.edgeHz[0], 94.386, 1e-3) << c.name;
+        EXPECT_EQ (engine->layout.analysisTaps, c.taps) << c.name;
+        EXPECT_EQ (engine->layout.fftSize, c.fftSize) << c.name;
+        EXPECT_EQ (engine->layout.analysisLatency, c.latency) << c.name;
         if (c.delayMs > 0.0)
         {
             EXPECT_NEAR (spectralDelayMs (*engine), c.delayMs, c.delayTolerance) << c.name;
@@ -98,9 +99,9 @@ TEST (EngineSpectralLayout, NarrowBandsAreMeasuredWithTheirKernels)
 
     // A sine in a narrow band is loudest in that band.
     const int band = 60;
-    ASSERT_TRUE (engine->narrow[band]);
+    ASSERT_TRUE (engine->layout.narrow[band]);
     resetSpectralEngine (*engine, 1u);
-    const double centre = engine->voices[band].carrierFilter[0].fcRef;
+    const double centre = engine->voices[band].filter[0].fcRef;
     const auto tone = sineWave (centre, 48000.0, 48000, 0.5);
     for (float x : tone)
         processSpectralSample (*engine, x, x);
@@ -111,20 +112,20 @@ TEST (EngineSpectralLayout, NarrowBandsAreMeasuredWithTheirKernels)
 
 TEST (EngineSpectralLayout, TinyBudgetStillAnalysesThirtyTwoTaps)
 {
-    RawParameterValues raw;
+    auto raw = defaultRawValues();
     raw.fftFrame = 5;
     raw.fftLowMs = 1.0f;
     const auto engine = preparedSpectral (convertSettings (raw), 48000.0);
-    EXPECT_EQ (engine->analysisTaps, 32);
+    EXPECT_EQ (engine->layout.analysisTaps, 32);
 
     // The 32 taps span the whole prototype.
-    const double* p = engine->prototypes.shape (12);
-    EXPECT_EQ (engine->window[0], (float) p[0]);
-    EXPECT_EQ (engine->window[31], (float) p[4095]);
+    const double* p = windowPrototypes().shape (12);
+    EXPECT_EQ (engine->layout.window[0], (float) p[0]);
+    EXPECT_EQ (engine->layout.window[31], (float) p[4095]);
     const double position = 4095.0 * 12 / 31;
     const auto i = (int) position;
-    EXPECT_EQ (engine->window[12], (float) (p[i] + (position - i) * (p[i + 1] - p[i])));
-    EXPECT_EQ (engine->window[32], 0.0f);
+    EXPECT_EQ (engine->layout.window[12], (float) (p[i] + (position - i) * (p[i + 1] - p[i])));
+    EXPECT_EQ (engine->layout.window[32], 0.0f);
 }
 
 TEST (EngineSpectralAnalysis, LevelsStayZeroUntilTheFirstFrame)
@@ -137,8 +138,8 @@ TEST (EngineSpectralAnalysis, LevelsStayZeroUntilTheFirstFrame)
     context.spectralMode = true;
     context.spectral = engine.get();
     context.bandPeaks = peaks;
-    context.record = &record;
-    context.q = 1.0;
+    context.settings = &record;
+    context.quantiserScale = 1.0;
 
     auto noise = whiteNoise (64, 0.8);
     auto right = noise;
@@ -150,7 +151,7 @@ TEST (EngineSpectralAnalysis, LevelsStayZeroUntilTheFirstFrame)
         ASSERT_EQ (noise[(size_t) i], 0.0f);
     }
     // A band delayed by less than one frame starts from the magnitude just measured.
-    const auto& delays = engine->bandDelay;
+    const auto& delays = engine->layout.bandDelay;
     const auto earliest = (size_t) (std::min_element (delays.begin(), delays.begin() + 22) - delays.begin());
     ASSERT_LT (delays[earliest], 32.0);
     runVoiceCore (context, noise.data() + 31, right.data() + 31, 1);
@@ -161,7 +162,7 @@ TEST (EngineSpectralAnalysis, SteadySineGivesASettledLevel)
 {
     auto engine = preparedSpectral (defaults(), 48000.0);
     const int band = 12;
-    const double centre = engine->voices[band].carrierFilter[0].fcRef;
+    const double centre = engine->voices[band].filter[0].fcRef;
     const auto tone = sineWave (centre, 48000.0, 96000, 0.3);
 
     double lo = 1e9, hi = 0.0;
@@ -190,7 +191,7 @@ TEST (EngineSpectralAnalysis, BandEnergiesAgreeWithTheFilterBank)
     {
         PipelineRig rig (9u);
         rig.host.settings.spectralMode = spectral;
-        rig.host.settings.carrier = carrierSine; // steady carriers: band peaks follow the levels
+        rig.host.settings.carrier = CarrierType::sine; // steady carriers: band peaks follow the levels
         rig.prepare (rate);
         std::vector<double> sum (22, 0.0);
         for (size_t start = 0; start + 512 <= input.size(); start += 512)
@@ -242,7 +243,7 @@ TEST (EngineSpectralPipeline, LatencyFollowsEverySpectralSettingInTheSameBlock)
     // samples plus the converters' 384.
     rig.host.settings.requestedRateHz = 8000.0f;
     step();
-    const int d = rig.pipeline.spectral().analysisLatency;
+    const int d = rig.pipeline.spectral().layout.analysisLatency;
     EXPECT_EQ (rig.host.latency, (int) std::ceil (d * 6.0 + 384.0));
 
     rig.host.settings.spectralMode = false;

@@ -47,7 +47,7 @@ TEST_P (EngineListen, OutputBandsFollowTheInputSpectrum)
     const double rate = 48000.0;
     PipelineRig rig;
     rig.host.settings.spectralMode = mode.spectral;
-    rig.host.settings.carrier = mode.carrier;
+    rig.host.settings.carrier = (CarrierType) mode.carrier;
     rig.prepare (rate);
 
     const auto input = speechLike (rate, (int) (2.0 * rate));

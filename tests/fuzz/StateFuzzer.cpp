@@ -42,7 +42,7 @@ void writeCorpus (const juce::File& dir)
     p.getStateInformation (block);
     writeSeed (dir, "defaults.state", block);
 
-    p.uiLanguage = 2;
+    p.uiLanguage.setRawValue (2);
     for (auto* parameter : p.getParameters())
         parameter->setValueNotifyingHost (0.37f);
     p.getStateInformation (block);
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (! (v >= 0.0f && v <= 1.0f))
             std::abort();
     }
-    const auto language = processor->uiLanguage.load();
+    const auto language = processor->uiLanguage.rawValue();
     if (language < 0 || language > 2)
         std::abort();
 

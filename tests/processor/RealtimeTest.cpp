@@ -1,5 +1,5 @@
 #include "support/AllocationCounter.h"
-#include "support/FakePipelineHost.h"
+#include "support/ProcessorHelpers.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,12 @@
 #include "processor/ParameterLayout.h"
 #include "processor/StatePersistence.h"
-#include "support/FakePipelineHost.h"
+#include "engine/pipeline/BlockPipeline.h"
+#include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 using namespace sibilo;
@@ -85,7 +87,7 @@ TEST (StateRoundTrip, EveryValueAndTheLanguageComeBack)
 {
     SibiloProcessor source;
     scrambleParameters (source, 4242u);
-    source.uiLanguage = 2;
+    source.uiLanguage.setRawValue (2);
     const auto block = saveState (source);
 
     // JUCE's binary wrapper: "VC2!", then the text length, the text, a zero byte.
@@ -103,7 +105,7 @@ TEST (StateRoundTrip, EveryValueAndTheLanguageComeBack)
     SibiloProcessor target;
     loadState (target, block);
     EXPECT_EQ (allValues (target), allValues (source));
-    EXPECT_EQ (target.uiLanguage.load(), 2);
+    EXPECT_EQ (target.uiLanguage.rawValue(), 2);
 
     // Saving does not touch the live tree's language property.
     EXPECT_FALSE (source.parameters.state.hasProperty ("uiLanguage"));
@@ -185,9 +187,9 @@ TEST (StateLanguage, CodesSelectTheLanguage)
     for (const auto& [attribute, language] : cases)
     {
         SibiloProcessor p;
-        p.uiLanguage = 1;
+        p.uiLanguage.setRawValue (1);
         loadState (p, wrap (stateXml (param ("bands", "5"), attribute)));
-        EXPECT_EQ (p.uiLanguage.load(), language) << attribute;
+        EXPECT_EQ (p.uiLanguage.rawValue(), language) << attribute;
     }
 }
 
@@ -196,7 +198,7 @@ TEST (StateRefusal, ForeignOrDamagedBlocksChangeNothing)
     SibiloProcessor p;
     setParameter (p, "bands", 40.0f);
     setParameter (p, "gain", 3.0f);
-    p.uiLanguage = 2;
+    p.uiLanguage.setRawValue (2);
     const auto before = allValues (p);
 
     const std::string validXml = "<VestralSibiloState uiLanguage=\"zh\"><PARAM id=\"bands\" value=\"7\"/></VestralSibiloState>";
@@ -217,7 +219,7 @@ TEST (StateRefusal, ForeignOrDamagedBlocksChangeNothing)
     {
         p.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_EQ (allValues (p), before) << block.getSize();
-        EXPECT_EQ (p.uiLanguage.load(), 2) << block.getSize();
+        EXPECT_EQ (p.uiLanguage.rawValue(), 2) << block.getSize();
     }
     p.setStateInformation (nullptr, 100);
     EXPECT_EQ (allValues (p), before);
@@ -228,7 +230,7 @@ TEST (StateRefusal, RootTagInOtherLetterCaseIsAccepted)
     SibiloProcessor p;
     loadState (p, wrap ("<vestralsibilostate uiLanguage=\"zh\"><PARAM id=\"bands\" value=\"7\"/></vestralsibilostate>"));
     EXPECT_EQ (plainValue (p, "bands"), 7.0f);
-    EXPECT_EQ (p.uiLanguage.load(), 1);
+    EXPECT_EQ (p.uiLanguage.rawValue(), 1);
 }
 
 TEST (StateRobustness, HostileBlocksAreHandledSafely)
@@ -319,6 +321,9 @@ TEST (StateConcurrency, LoadingWhileAudioRunsGivesTheNextBlockTheWholeSet)
     const auto stateA = saveState (a);
     const auto stateB = saveState (b);
 
+    // The audio thread records the settings its engine actually ran each block with.
+    std::mutex usedLock;
+    EngineSettings used;
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
     std::thread audio ([&] {
@@ -329,6 +334,11 @@ TEST (StateConcurrency, LoadingWhileAudioRunsGivesTheNextBlockTheWholeSet)
             buffer.clear();
             buffer.setSample (0, 0, 0.5f);
             p.processBlock (buffer, midi);
+            auto& pipeline = p.getPipeline();
+            {
+                const std::lock_guard<std::mutex> hold (usedLock);
+                used = pipeline.isSpectralModeInEffect() ? pipeline.spectral().settings : pipeline.filterBank().settings;
+            }
             ++blocks;
         }
     });
@@ -337,22 +347,24 @@ TEST (StateConcurrency, LoadingWhileAudioRunsGivesTheNextBlockTheWholeSet)
     {
         const bool useA = i % 2 == 0;
         loadState (p, useA ? stateA : stateB);
-        // Once the load has returned, a snapshot sees exactly the loaded set.
-        const auto s = p.snapshotSettings();
-        const auto expected = (useA ? a : b).snapshotSettings();
-        EXPECT_EQ (s.bandCount, expected.bandCount);
-        EXPECT_EQ (s.bandGainDb, expected.bandGainDb);
-        EXPECT_EQ (s.carrier, expected.carrier);
-        EXPECT_EQ (s.startHz, expected.startHz);
+
+        // A block that starts after the load has returned runs with exactly the loaded set.
         const int seen = blocks.load();
         while (blocks.load() < seen + 2)
             std::this_thread::yield();
+
+        const auto expected = (useA ? a : b).snapshotSettings();
+        const std::lock_guard<std::mutex> hold (usedLock);
+        EXPECT_EQ (used.bandCount, expected.bandCount);
+        EXPECT_EQ (used.bandGainDb, expected.bandGainDb);
+        EXPECT_EQ (used.carrier, expected.carrier);
+        EXPECT_EQ (used.startHz, expected.startHz);
+        EXPECT_EQ (used.spectralMode, expected.spectralMode);
     }
     running = false;
     audio.join();
     EXPECT_GT (blocks.load(), 80);
 }
-
 TEST (StateHelpers, LeadingIntegerParsesLikeTheSavedIdsNeed)
 {
     using StatePersistence::leadingInteger;

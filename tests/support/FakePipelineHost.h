@@ -1,7 +1,8 @@
 #pragma once
 
 #include "engine/pipeline/BlockPipeline.h"
-#include "processor/SibiloProcessor.h"
+#include "engine/settings/ParameterTable.h"
+#include "engine/settings/SettingsLayers.h"
 
 #include <vector>
 
@@ -11,11 +12,7 @@ namespace sibilo::testing
 class FakePipelineHost : public PipelineHost
 {
 public:
-    FakePipelineHost()
-    {
-        RawParameterValues defaults;
-        settings = convertSettings (defaults);
-    }
+    FakePipelineHost() : settings (convertSettings (defaultRawValues())) {}
 
     EngineSettings snapshotSettings() const override { return settings; }
     int getLatencySamples() const override { return latency; }
@@ -57,10 +54,4 @@ struct PipelineRig
     BlockPipeline pipeline;
 };
 
-// Sets a parameter of a processor by its plain value, as the host would.
-inline void setParameter (SibiloProcessor& p, const juce::String& id, float plainValue)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
 } // namespace sibilo::testing

@@ -46,9 +46,9 @@ void initialiseCarrierFilter (CarrierFilter& f, double loHz, double hiHz, double
     f.rampLeft = 0;
 }
 
-double carrierWidthFor (int32_t carrier, float carrierBandwidth) noexcept
+double carrierWidthFor (CarrierType carrier, float carrierBandwidth) noexcept
 {
-    if (carrier == carrierSine)
+    if (carrier == CarrierType::sine)
         return referenceBandwidth;
 
     if (! std::isfinite (carrierBandwidth))

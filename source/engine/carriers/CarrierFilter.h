@@ -2,7 +2,7 @@
 
 #include "engine/carriers/PinkSpectrumTable.h"
 #include "engine/design/BandPass.h"
-#include "engine/settings/EngineSettings.h"
+#include "engine/carriers/CarrierType.h"
 
 #include <cstdint>
 
@@ -45,7 +45,7 @@ void initialiseCarrierFilter (CarrierFilter& f, double loHz, double hiHz, double
 
 // The bandwidth value the carriers are designed with: 100 for "Sine", otherwise the
 // carrier bandwidth setting guarded to 0..200.
-double carrierWidthFor (int32_t carrier, float carrierBandwidth) noexcept;
+double carrierWidthFor (CarrierType carrier, float carrierBandwidth) noexcept;
 
 // Designs target, gain and open share for bandwidth x (0..200) and starts a 10 ms
 // ramp towards them; applyNow jumps there instead. Returns at once when x is the

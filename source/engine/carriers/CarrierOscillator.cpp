@@ -12,7 +12,7 @@ double oscillatorIncrement (double centreHz, double rate) noexcept
     return std::clamp (centreHz / rate, 1e-7, 0.45);
 }
 
-void resetCarrierState (CarrierFilter& f, CarrierOscillator& o, int32_t carrier) noexcept
+void resetCarrierState (CarrierFilter& f, CarrierOscillator& o, CarrierType carrier) noexcept
 {
     f.noisePath = {};
     f.postNow = {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/carriers/CarrierFilter.h"
+#include "engine/carriers/CarrierType.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,8 @@ struct CarrierOscillator
     double phase = 0.0;     // 0 <= phase < 1
     double increment = 0.0; // band centre / rate, clamped to 1e-7..0.45
     double fade = 1.0;      // type crossfade position; 1 when none runs
-    int32_t type = 0;
-    int32_t previousType = 0;
+    CarrierType type = CarrierType::pinkNoise;
+    CarrierType previousType = CarrierType::pinkNoise; // faded out while fade < 1
 };
 
 inline constexpr int carrierCrossfadeSamples = 96;
@@ -25,7 +26,7 @@ inline constexpr int carrierCrossfadeSamples = 96;
 double oscillatorIncrement (double centreHz, double rate) noexcept;
 
 // Clears a channel's carrier filter states and oscillator, keeping noise and designs.
-void resetCarrierState (CarrierFilter& f, CarrierOscillator& o, int32_t carrier) noexcept;
+void resetCarrierState (CarrierFilter& f, CarrierOscillator& o, CarrierType carrier) noexcept;
 
 // The functions below run once per band, channel and sample, so they are inline.
 
@@ -101,32 +102,36 @@ inline double halfSine (double a, double dt) noexcept
 
 // The carrier type's waveform at the oscillator's phase, with unit RMS; the noise
 // types return x. Does not advance the phase.
-inline double waveformSample (const CarrierOscillator& o, int32_t type, double x) noexcept
+inline double waveformSample (const CarrierOscillator& o, CarrierType type, double x) noexcept
 {
     const double a = o.phase;
     const double dt = o.increment;
     const double b = a < 0.5 ? a + 0.5 : a - 0.5;
 
+    using carrierDetail::polyBlamp;
+    using carrierDetail::polyBlep;
     switch (type)
     {
-        case 2: return std::sin (2.0 * std::numbers::pi * a) * std::numbers::sqrt2;
-        case 3:
-            return (1.0 - 4.0 * std::abs (a - 0.5) + 4.0 * dt * (carrierDetail::polyBlamp (a, dt) - carrierDetail::polyBlamp (b, dt)))
+        case CarrierType::sine: return std::sin (2.0 * std::numbers::pi * a) * std::numbers::sqrt2;
+        case CarrierType::triangle:
+            return (1.0 - 4.0 * std::abs (a - 0.5) + 4.0 * dt * (polyBlamp (a, dt) - polyBlamp (b, dt)))
                    * carrierDetail::sqrt3;
-        case 4: return (a < 0.5 ? 1.0 : -1.0) + carrierDetail::polyBlep (a, dt) - carrierDetail::polyBlep (b, dt);
-        case 5: return (2.0 * a - 1.0 - carrierDetail::polyBlep (a, dt)) * carrierDetail::sqrt3;
-        case 6: return carrierDetail::halfSine (a, dt);
-        default: return x;
+        case CarrierType::square: return (a < 0.5 ? 1.0 : -1.0) + polyBlep (a, dt) - polyBlep (b, dt);
+        case CarrierType::sawtooth: return (2.0 * a - 1.0 - polyBlep (a, dt)) * carrierDetail::sqrt3;
+        case CarrierType::halfSine: return carrierDetail::halfSine (a, dt);
+        case CarrierType::pinkNoise:
+        case CarrierType::fixedSeedPink: break;
     }
+    return x;
 }
 
 namespace carrierDetail
 {
-// Periodic types from the triangle up pass the carrier band-pass, blended with
-// the open share like the noise.
-inline double postFiltered (int32_t type, double y, CarrierFilter& f, PairState& state) noexcept
+// Periodic types with harmonics pass the carrier band-pass, blended with the open
+// share like the noise.
+inline double postFiltered (CarrierType type, double y, CarrierFilter& f, PairState& state) noexcept
 {
-    if (type < 3)
+    if (! passesCarrierBandPass (type))
         return y;
 
     return y * f.openMix + (1.0 - f.openMix) * runPair (f.current, state, y);
@@ -135,9 +140,9 @@ inline double postFiltered (int32_t type, double y, CarrierFilter& f, PairState&
 
 // The carrier sample of type t: the waveform through the filter's post band-pass
 // (types 3..6), crossfaded over 96 samples after a type change; advances the phase.
-inline double renderCarrier (CarrierOscillator& o, int32_t t, CarrierFilter& f, double x) noexcept
+inline double renderCarrier (CarrierOscillator& o, CarrierType t, CarrierFilter& f, double x) noexcept
 {
-    t = std::clamp (t, 0, 6);
+    t = carrierTypeFromIndex ((int32_t) t);
 
     if (t != o.type)
     {

@@ -6,6 +6,11 @@
 
 namespace sibilo
 {
+// The seed of "Fixed-seed pink", and the step by which the other seeds are drawn
+// from a counter (the golden ratio in 32 bits, which spreads successive seeds).
+inline constexpr uint32_t fixedNoiseSeed = 0x8C35A17Du;
+inline constexpr uint32_t seedIncrement = 0x9E3779B9u;
+
 // A 32-bit xorshift generator (Marsaglia) followed by the pink filter.
 struct NoiseSource
 {
@@ -27,12 +32,11 @@ inline uint32_t mixSeed (uint32_t s) noexcept
 // channel gets its own stream.
 inline void seedNoisePair (NoiseSource& left, NoiseSource& right, uint32_t seed, int bandIndex) noexcept
 {
-    constexpr uint32_t golden = 0x9E3779B9u;
     const auto i = (uint32_t) bandIndex;
     left = {};
     right = {};
-    left.state = mixSeed (seed + (2u * i + 1u) * golden);
-    right.state = mixSeed (seed + (2u * i + 2u) * golden);
+    left.state = mixSeed (seed + (2u * i + 1u) * seedIncrement);
+    right.state = mixSeed (seed + (2u * i + 2u) * seedIncrement);
 }
 
 inline double nextPink (NoiseSource& n) noexcept

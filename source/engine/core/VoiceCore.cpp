@@ -1,6 +1,7 @@
 #include "engine/core/VoiceCore.h"
 
 #include "engine/core/OutputStage.h"
+#include "engine/core/Smoothing.h"
 #include "engine/filterbank/FilterBankEngine.h"
 #include "engine/spectral/SpectralEngine.h"
 
@@ -11,44 +12,17 @@ namespace sibilo
 {
 namespace
 {
-inline double smoothTowards (double value, double target, double coef) noexcept
-{
-    return target + coef * (value - target);
-}
-
-// Band gains snap onto their targets once close, so that a settled gain is exact.
-inline void smoothBandGains (std::array<double, maxBands>& current, const std::array<double, maxBands>& target,
-                             int count, double coef) noexcept
-{
-    for (int k = 0; k < count; ++k)
-    {
-        auto& g = current[(size_t) k];
-        const double t = target[(size_t) k];
-        g = smoothTowards (g, t, coef);
-        if (std::abs (g - t) < 1e-8)
-            g = t;
-    }
-}
-
-// One band's carrier sample for one channel, before the level and band gain.
-inline double carrierSample (NoiseSource& noise, CarrierFilter& filter, CarrierOscillator& oscillator,
-                             int32_t carrier, double normalisation) noexcept
-{
-    const double pink = nextPink (noise);
-    const double x = carrierNoise (filter, pink) * normalisation;
-    return renderCarrier (oscillator, carrier, filter, x);
-}
-
 // The active or standby bank's contribution for one input frame.
 StereoPair bankSum (FilterBank& bank, const FilterBankEngine& engine, double xL, double xR) noexcept
 {
     StereoPair sum;
     const double inputs[2] = { xL, xR };
-    const int32_t carrier = engine.settings.carrier;
+    const auto carrier = engine.settings.carrier;
 
     for (int b = 0; b < bank.count; ++b)
     {
         auto& v = bank.voices[(size_t) b];
+        auto& carrierVoice = bank.carriers[(size_t) b];
         const double gain = engine.bandGainCurrent[(size_t) b];
         const double norm = v.pinkNorm * v.overlapNorm;
 
@@ -56,7 +30,7 @@ StereoPair bankSum (FilterBank& bank, const FilterBankEngine& engine, double xL,
         {
             const double u = v.analysis[ch].process (inputs[ch]);
             const double level = runDetector (v.detector[ch], u, bank.powerCoef, engine.attackCoef, engine.releaseCoef);
-            const double e = carrierSample (v.noise[ch], v.carrierFilter[ch], v.oscillator[ch], carrier, norm);
+            const double e = carrierSample (carrierVoice, ch, carrier, norm);
             const double value = e * level * gain;
             (ch == 0 ? sum.left : sum.right) += value;
             v.peak = std::max (v.peak, (float) std::abs (value));
@@ -73,14 +47,16 @@ void runFilterBank (const VoiceCoreContext& context, float* left, float* right, 
         for (auto& v : bank.voices)
             v.peak = 0.0f;
 
-    const double gainTarget = std::pow (10.0, engine.settings.outputGainDb / 20.0);
+    const double gainTarget = decibelsToGain (engine.settings.outputGainDb);
     const double widthTarget = engine.settings.outputWidth;
     const double s = engine.smoothingCoef;
     const int smoothedBands = std::max (engine.banks[0].count, engine.banks[1].count);
 
     for (int i = 0; i < n; ++i)
     {
-        smoothBandGains (engine.bandGainCurrent, engine.bandGainTarget, smoothedBands, s);
+        for (int k = 0; k < smoothedBands; ++k)
+            engine.bandGainCurrent[(size_t) k] =
+                smoothBandGain (engine.bandGainCurrent[(size_t) k], engine.bandGainTarget[(size_t) k], s);
         const double xL = sanitiseInput (left[i]);
         const double xR = sanitiseInput (right[i]);
         engine.outputWidth = smoothTowards (engine.outputWidth, widthTarget, s);
@@ -122,11 +98,11 @@ void runSpectral (const VoiceCoreContext& context, float* left, float* right, in
     auto& engine = *context.spectral;
     engine.peak.fill (0.0f);
 
-    const double gainTarget = std::pow (10.0, engine.settings.outputGainDb / 20.0);
+    const double gainTarget = decibelsToGain (engine.settings.outputGainDb);
     const double widthTarget = engine.settings.outputWidth;
     const double s = engine.smoothingCoef;
     const int count = engine.settings.bandCount;
-    const int32_t carrier = engine.settings.carrier;
+    const auto carrier = engine.settings.carrier;
 
     for (int i = 0; i < n; ++i)
     {
@@ -141,24 +117,20 @@ void runSpectral (const VoiceCoreContext& context, float* left, float* right, in
         for (int b = 0; b < count; ++b)
         {
             auto& gain = engine.bandGainCurrent[(size_t) b];
-            const double target = engine.bandGainTarget[(size_t) b];
-            gain = smoothTowards (gain, target, s);
-            if (std::abs (gain - target) < 1e-8)
-                gain = target;
+            gain = smoothBandGain (gain, engine.bandGainTarget[(size_t) b], s);
 
-            auto& v = engine.voices[(size_t) b];
+            auto& voice = engine.voices[(size_t) b];
             for (int ch = 0; ch < 2; ++ch)
             {
                 auto& c = engine.channels[ch];
                 auto& level = c.level[(size_t) b];
                 const double levelTarget = c.levelTarget[(size_t) b];
-                const double r = levelTarget > level ? engine.attackCoef : engine.releaseCoef;
-                level = levelTarget + r * (level - levelTarget);
+                const double k = levelTarget > level ? engine.attackCoef : engine.releaseCoef;
+                level = levelTarget + k * (level - levelTarget);
                 if (level < levelFlushThreshold)
                     level = 0.0;
 
-                const double e = carrierSample (v.noise[ch], v.carrierFilter[ch], v.oscillator[ch], carrier,
-                                                engine.carrierNorm[(size_t) b]);
+                const double e = carrierSample (voice, ch, carrier, engine.layout.carrierNorm[(size_t) b]);
                 const double value = e * level * gain;
                 (ch == 0 ? sum.left : sum.right) += value;
                 engine.peak[(size_t) b] = std::max (engine.peak[(size_t) b], (float) std::abs (value));
@@ -182,6 +154,6 @@ void runVoiceCore (const VoiceCoreContext& context, float* left, float* right, i
     else
         runFilterBank (context, left, right, n);
 
-    reduceBitDepth (left, right, n, context.record->bitDepth, context.q);
+    reduceBitDepth (left, right, n, context.settings->bitDepth, context.quantiserScale);
 }
 } // namespace sibilo

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/carriers/CarrierOscillator.h"
-#include "engine/carriers/NoiseSource.h"
+#include "engine/carriers/CarrierBank.h"
 #include "engine/design/BandLayout.h"
 #include "engine/filterbank/BandLevelDetector.h"
 #include "engine/settings/EngineSettings.h"
@@ -11,23 +10,22 @@
 
 namespace sibilo
 {
-// One band of the filter bank: analysis and carrier, per channel (0 left, 1 right).
+// The analysis half of one band of the filter bank, per channel (0 left, 1 right),
+// and the band's normalisations; its carrier half is the bank's carriers[i].
 struct BandVoice
 {
     BandPassPair analysis[2];
-    CarrierFilter carrierFilter[2];
-    NoiseSource noise[2];
-    CarrierOscillator oscillator[2];
     BandLevelDetector detector[2];
-    double centreHz = 1000.0;  // the analysis pair's reported centre
-    double pinkNorm = 1.0;     // 1 / sqrt(pink energy through the analysis pair)
-    double overlapNorm = 1.0;  // keeps overlapping carrier bands from adding up above unity
-    float peak = 0.0f;         // largest |band contribution| in the current chunk
+    double centreHz = 1000.0; // the analysis pair's reported centre
+    double pinkNorm = 1.0;    // 1 / sqrt(pink energy through the analysis pair)
+    double overlapNorm = 1.0; // keeps overlapping carrier bands from adding up above unity
+    float peak = 0.0f;        // largest |band contribution| in the current chunk
 };
 
 struct FilterBank
 {
     std::array<BandVoice, maxBands> voices;
+    CarrierVoices carriers;
     int32_t count = 1;
     double loHz = 0.0;
     double hiHz = 0.0;
@@ -39,7 +37,7 @@ struct FilterBank
 struct FilterBankEngine
 {
     PinkSpectrumTable pinkTable;
-    EngineSettings settings;
+    EngineSettings settings; // as clampForFilterBank leaves it
     FilterBank banks[2];
     std::array<double, maxBands> bandGainCurrent {};
     std::array<double, maxBands> bandGainTarget {};
@@ -55,32 +53,20 @@ struct FilterBankEngine
     bool crossfadeActive = false;
 };
 
-// The record as the filter bank sees it: non-finite values replaced, ranges clamped.
-EngineSettings clampFilterBankSettings (const EngineSettings& r) noexcept;
-
-// Linear band gain for a level in dB; -60 dB and below is silence.
-double bandGainFromDb (double db) noexcept;
-
-// One-pole coefficient for a time constant in milliseconds at a rate.
-double timeConstantCoef (double rate, double milliseconds) noexcept;
-
 void designFilterBank (FilterBank& bank, int count, const FilterBankEngine& engine, double loHz, double hiHz,
                        double rate) noexcept;
 
 // Full preparation for a rate; ends with a reset to the fixed seed, which the caller
 // follows with its own reseed.
-void prepareFilterBankEngine (FilterBankEngine& engine, const EngineSettings& r, double rate) noexcept;
+void prepareFilterBankEngine (FilterBankEngine& engine, const EngineSettings& settings, double rate) noexcept;
 
 // Re-designs the standby bank when the band count or range changed, arming a
 // crossfade. One re-design at a time: a change waits for the running crossfade.
 void updateBankLayout (FilterBankEngine& engine) noexcept;
 
-// Seeds every band's two noise generators in both banks identically.
-void reseedCarriers (FilterBankEngine& engine, uint32_t seed) noexcept;
-
 void resetFilterBankEngine (FilterBankEngine& engine, uint32_t seed) noexcept;
 
 // The block's settings reach the engine: clamps, gain targets, follower
 // coefficients, carrier widths and the layout check.
-void updateFilterBankForBlock (FilterBankEngine& engine, const EngineSettings& s) noexcept;
+void updateFilterBankForBlock (FilterBankEngine& engine, const EngineSettings& settings) noexcept;
 } // namespace sibilo

@@ -1,34 +1,21 @@
 #include "engine/pipeline/BlockPipeline.h"
 
+#include "engine/core/FlushDenormals.h"
+#include "engine/core/Smoothing.h"
 #include "engine/settings/Guards.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "engine/settings/SettingsLayers.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace sibilo
 {
-namespace
-{
-constexpr double lowestInternalRate = 8000.0;
-
-// The output width acts on the two pink-noise carriers only.
-EngineSettings engineCopy (const EngineSettings& r) noexcept
-{
-    EngineSettings copy = r;
-    if (copy.carrier >= carrierSine)
-        copy.outputWidth = 1.0f;
-    return copy;
-}
-} // namespace
-
 BlockPipeline::BlockPipeline (PipelineHost& h, PublishedValues& p, uint32_t initialSeedCounter)
     : host (h),
       published (p),
       filterBankEngine (std::make_unique<FilterBankEngine>()),
       spectralEngine (std::make_unique<SpectralEngine>()),
-      seedCounter (initialSeedCounter)
+      seeds (initialSeedCounter)
 {
 }
 
@@ -37,33 +24,33 @@ BlockPipeline::~BlockPipeline() = default;
 void BlockPipeline::prepareToPlay (double sampleRate)
 {
     hostRateHz = sanitiseRate (sampleRate);
-    smoothingCoef = std::exp (-1.0 / (0.02 * hostRateHz));
-    const auto r = host.snapshotSettings();
+    smoothingCoef = parameterSmoothingCoef (hostRateHz);
+    const auto settings = host.snapshotSettings();
 
     if (sinc.isEmpty())
         sinc.build();
 
-    // The history must hold the longest kernel, at the lowest internal rate.
-    const int history = smallestPowerOfTwoAtLeast ((int64_t) (64.0 * hostRateHz / lowestInternalRate) + 8);
+    const int history = downConverterHistoryLength (hostRateHz);
     down.historyL.assign ((size_t) history, 0.0f);
     down.historyR.assign ((size_t) history, 0.0f);
     down.historyMask = history - 1;
 
     ratio = 1.0;
     resamplingActive = false;
-    down.tapCount = 66;
+    down.tapCount = conversionDelayInternal + 2;
     down.resetCounters();
     up.resetCounters();
 
-    prepareSpectralEngine (*spectralEngine, hostRateHz, r);
+    prepareSpectralEngine (*spectralEngine, hostRateHz, settings);
 
+    // The dry path holds the longest latency: half a second of analysis plus the converters.
     const int dryFrames = smallestPowerOfTwoAtLeast ((int64_t) (0.6 * hostRateHz) + 256);
-    dry.frames.assign (2 * (size_t) dryFrames, 0.0f);
-    dry.mask = dryFrames - 1;
-    dry.restart();
+    bypassMixer.dry.frames.assign (2 * (size_t) dryFrames, 0.0f);
+    bypassMixer.dry.mask = dryFrames - 1;
+    bypassMixer.dry.restart();
 
     prepared = true;
-    applySettings (r);
+    applySettings (settings);
 }
 
 void BlockPipeline::reset()
@@ -78,24 +65,16 @@ double BlockPipeline::internalRateFor (const EngineSettings& s) const noexcept
                                                   : std::min ((double) s.requestedRateHz, hostRateHz);
 }
 
-uint32_t BlockPipeline::nextSeed (int32_t carrier) noexcept
+void BlockPipeline::applySettings (const EngineSettings& settings) noexcept
 {
-    if (carrier == carrierFixedSeedPink)
-        return fixedNoiseSeed;
-
-    seedCounter += seedIncrement;
-    return seedCounter;
-}
-
-void BlockPipeline::applySettings (const EngineSettings& r) noexcept
-{
-    internalRateHz = internalRateFor (r);
+    internalRateHz = internalRateFor (settings);
     published.internalRateHz.exchange ((float) internalRateHz);
 
-    smoothedInputWidth = std::isfinite (r.inputWidth) ? r.inputWidth : 1.0;
-    smoothedWet = r.bypass ? 0.0 : 1.0;
+    // Input width and bypass never reach the engines: they act at the host rate here.
+    inputStage.smoothedWidth = std::isfinite (settings.inputWidth) ? settings.inputWidth : 1.0;
+    bypassMixer.smoothedWet = settings.bypass ? 0.0 : 1.0;
 
-    const auto forEngines = engineCopy (r);
+    const auto forEngines = settingsForEngines (settings);
 
     ratio = std::max (lowestInternalRate / hostRateHz, std::min (1.0, internalRateHz / hostRateHz));
     resamplingActive = ratio < 0.999999999;
@@ -109,16 +88,14 @@ void BlockPipeline::applySettings (const EngineSettings& r) noexcept
     buildPinkSpectrum (spectralEngine->pinkTable, internalRateHz);
     configureSpectralEngine (*spectralEngine, forEngines.fftOrder, forEngines);
 
-    modeInEffect = r.spectralMode;
+    spectralInEffect = settings.spectralMode;
 
-    const auto seed = nextSeed (r.carrier);
+    const auto seed = seeds.next (settings.carrier);
     resetFilterBankEngine (*filterBankEngine, seed);
     resetSpectralEngine (*spectralEngine, seed);
 
-    wasPlaying = false;
-    hadTimeInfo = false;
-    lastCarrier = r.carrier;
-    dry.restart();
+    transportFollower.restart (settings.carrier);
+    bypassMixer.dry.restart();
 
     updateLatency();
     publishSpectralValues();
@@ -126,7 +103,8 @@ void BlockPipeline::applySettings (const EngineSettings& r) noexcept
 
 int BlockPipeline::computeLatency() const noexcept
 {
-    const double analysis = modeInEffect ? spectralEngine->analysisLatency * hostRateHz / internalRateHz : 0.0;
+    const double analysis =
+        spectralInEffect ? spectralEngine->layout.analysisLatency * hostRateHz / internalRateHz : 0.0;
     const double conversion = resamplingActive ? conversionDelayInternal / ratio : 0.0;
     return (int) std::ceil (analysis + conversion);
 }
@@ -137,65 +115,30 @@ void BlockPipeline::updateLatency() noexcept
     if (latency != host.getLatencySamples())
     {
         host.setLatencySamples (latency);
-        dry.restart();
+        bypassMixer.dry.restart(); // the dry path must not play frames aligned to the old latency
     }
 }
 
 void BlockPipeline::publishSpectralValues() noexcept
 {
     published.spectralDelayMs.exchange ((float) spectralDelayMs (*spectralEngine));
-    published.spectralTaps.exchange (spectralEngine->analysisTaps);
+    published.spectralTaps.exchange (spectralEngine->layout.analysisTaps);
 }
 
 void BlockPipeline::restartEngineInEffect (uint32_t seed) noexcept
 {
-    if (modeInEffect)
+    if (spectralInEffect)
         resetSpectralEngine (*spectralEngine, seed);
     else
         resetFilterBankEngine (*filterBankEngine, seed);
 }
 
-void BlockPipeline::handleTransport (const EngineSettings& s, const TransportState& transport, int numSamples) noexcept
+// A change of analysis mode, or of the analysis size in spectral mode, reconfigures
+// and reseeds only the engine of the new mode; the other keeps its state.
+void BlockPipeline::switchModeOrSize (const EngineSettings& s) noexcept
 {
-    const int64_t time = transport.hasTime ? transport.timeInSamples : 0;
-    const bool started = transport.isPlaying && ! wasPlaying;
-    const bool jumped = transport.isPlaying && wasPlaying && transport.hasTime && hadTimeInfo
-                        && time != expectedPosition;
-
-    // "Fixed-seed pink" restarts its noise whenever playback starts, jumps or the
-    // carrier was just switched to it, so a passage always gets the same noise.
-    if (s.carrier == carrierFixedSeedPink && (started || jumped || lastCarrier != carrierFixedSeedPink))
-    {
-        restartEngineInEffect (fixedNoiseSeed);
-        down.resetCounters();
-        up.resetCounters();
-        dry.restart();
-    }
-
-    wasPlaying = transport.isPlaying;
-    hadTimeInfo = transport.isPlaying && transport.hasTime;
-    expectedPosition = time + numSamples;
-    lastCarrier = s.carrier;
-}
-
-void BlockPipeline::process (const AudioBlock& block, bool hostBypass, const TransportState& transport) noexcept
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    if (block.numChannels <= 0 || block.numSamples <= 0 || ! prepared)
-        return;
-
-    auto s = host.snapshotSettings();
-    const bool bypass = hostBypass || s.bypass;
-    const float widthTarget = std::isfinite (s.inputWidth) ? s.inputWidth : 1.0f;
-    s = engineCopy (s);
-
-    if (internalRateFor (s) != internalRateHz)
-        applySettings (host.snapshotSettings());
-
-    // Analysis mode and size: only the engine of the new mode is reconfigured and reseeded.
     bool restart = false;
-    if (s.spectralMode != modeInEffect)
+    if (s.spectralMode != spectralInEffect)
     {
         if (s.spectralMode)
             configureSpectralEngine (*spectralEngine, s.fftOrder, s);
@@ -203,7 +146,7 @@ void BlockPipeline::process (const AudioBlock& block, bool hostBypass, const Tra
             prepareFilterBankEngine (*filterBankEngine, s, internalRateHz);
         restart = true;
     }
-    else if (modeInEffect && spectralEngine->order != s.fftOrder)
+    else if (spectralInEffect && spectralEngine->layout.order != s.fftOrder)
     {
         configureSpectralEngine (*spectralEngine, s.fftOrder, s);
         restart = true;
@@ -211,30 +154,57 @@ void BlockPipeline::process (const AudioBlock& block, bool hostBypass, const Tra
 
     if (restart)
     {
-        const auto seed = nextSeed (s.carrier);
-        modeInEffect = s.spectralMode;
+        const auto seed = seeds.next (s.carrier);
+        spectralInEffect = s.spectralMode;
         restartEngineInEffect (seed);
         for (auto& m : published.bandMeter)
-            m.store (0.0f);
+            m.store (0.0f); // the two modes publish levels differently
     }
+}
 
-    if (modeInEffect)
+void BlockPipeline::process (const AudioBlock& block, bool hostBypass, const TransportState& transport) noexcept
+{
+    ScopedFlushDenormals flushDenormals;
+
+    if (block.numChannels <= 0 || block.numSamples <= 0 || ! prepared)
+        return;
+
+    // One snapshot serves the whole block, including a re-application of all settings
+    // when the internal rate changed.
+    const auto snapshot = host.snapshotSettings();
+    const bool bypass = hostBypass || snapshot.bypass;
+    const float widthTarget = std::isfinite (snapshot.inputWidth) ? snapshot.inputWidth : 1.0f;
+    const auto s = settingsForEngines (snapshot);
+
+    if (internalRateFor (s) != internalRateHz)
+        applySettings (snapshot);
+
+    switchModeOrSize (s);
+
+    if (spectralInEffect)
         updateSpectralForBlock (*spectralEngine, s);
     else
         updateFilterBankForBlock (*filterBankEngine, s);
 
     updateLatency();
     publishSpectralValues();
-    handleTransport (s, transport, block.numSamples);
+
+    if (transportFollower.noiseMustRestart (s.carrier, transport, block.numSamples))
+    {
+        restartEngineInEffect (fixedNoiseSeed);
+        down.resetCounters();
+        up.resetCounters();
+        bypassMixer.dry.restart();
+    }
 
     std::array<float, maxBands> bandPeaks {};
     VoiceCoreContext core;
-    core.spectralMode = modeInEffect;
+    core.spectralMode = spectralInEffect;
     core.filterBank = filterBankEngine.get();
     core.spectral = spectralEngine.get();
     core.bandPeaks = bandPeaks.data();
-    core.record = &s;
-    core.q = std::exp2 ((double) s.bitDepth - 1.0);
+    core.settings = &s;
+    core.quantiserScale = std::exp2 ((double) s.bitDepth - 1.0);
 
     for (int start = 0; start < block.numSamples; start += chunkSize)
         processChunk (block, start, std::min (chunkSize, block.numSamples - start), core, widthTarget, bypass);
@@ -247,21 +217,14 @@ void BlockPipeline::processChunk (const AudioBlock& block, int start, int n, con
 {
     float wetL[chunkSize], wetR[chunkSize], dryL[chunkSize], dryR[chunkSize];
     const bool stereoInput = block.numInputChannels >= 2 && block.numChannels >= 2;
-    const auto finiteOrZero = [] (float x) { return std::isfinite (x) ? x : 0.0f; };
 
-    // Input: clean, then the input width at the host rate.
     for (int j = 0; j < n; ++j)
     {
-        const float l = finiteOrZero (block.channels[0][start + j]);
-        const float r = stereoInput ? finiteOrZero (block.channels[1][start + j]) : l;
+        const float l = InputStage::clean (block.channels[0][start + j]);
+        const float r = stereoInput ? InputStage::clean (block.channels[1][start + j]) : l;
         dryL[j] = l;
         dryR[j] = r;
-
-        smoothedInputWidth = widthTarget + (smoothedInputWidth - widthTarget) * smoothingCoef;
-        const double mid = ((double) l + r) / 2.0;
-        const double side = ((double) l - r) / 2.0 * smoothedInputWidth;
-        wetL[j] = (float) (mid + side);
-        wetR[j] = (float) (mid - side);
+        inputStage.apply (l, r, widthTarget, smoothingCoef, wetL[j], wetR[j]);
     }
 
     if (! resamplingActive)
@@ -276,30 +239,19 @@ void BlockPipeline::processChunk (const AudioBlock& block, int start, int n, con
         upConvertChunk (up, sinc, ratio, internal, m, n, wetL, wetR);
     }
 
-    // Output: crossfade with the dry input delayed by exactly the reported latency.
     const int delay = host.getLatencySamples();
-    const double wetTarget = bypass ? 0.0 : 1.0;
     const bool monoOutput = block.numOutputChannels == 1;
     const bool secondOutput = block.numOutputChannels >= 2 && block.numChannels >= 2;
 
     for (int j = 0; j < n; ++j)
     {
-        float delayedL, delayedR;
-        dry.push (dryL[j], dryR[j], delay, delayedL, delayedR);
-
-        smoothedWet = wetTarget + (smoothedWet - wetTarget) * smoothingCoef;
-        if (std::abs (smoothedWet - wetTarget) < 1e-7)
-            smoothedWet = wetTarget;
-
-        const auto outL = (float) (smoothedWet * wetL[j] + (1.0 - smoothedWet) * delayedL);
-        const auto outR = (float) (smoothedWet * wetR[j] + (1.0 - smoothedWet) * delayedR);
+        float outL, outR;
+        bypassMixer.mix (dryL[j], dryR[j], wetL[j], wetR[j], delay, bypass, smoothingCoef, outL, outR);
 
         if (block.numOutputChannels > 0)
             block.channels[0][start + j] = monoOutput ? (outL + outR) / 2.0f : outL;
         if (secondOutput)
             block.channels[1][start + j] = outR;
-
-        dry.advance();
     }
 }
 
@@ -309,10 +261,8 @@ void BlockPipeline::publishMeters (const AudioBlock& block, const EngineSettings
     const int outputs = std::min (block.numOutputChannels, block.numChannels);
     if (outputs > 0 && ! block.isClear)
         for (int ch = 0; ch < outputs; ++ch)
-        {
-            const auto range = juce::FloatVectorOperations::findMinAndMax (block.channels[ch], block.numSamples);
-            blockPeak = std::max ({ blockPeak, std::abs (range.getStart()), std::abs (range.getEnd()) });
-        }
+            for (int i = 0; i < block.numSamples; ++i)
+                blockPeak = std::max (blockPeak, std::abs (block.channels[ch][i]));
     if (! std::isfinite (blockPeak))
         blockPeak = 0.0f;
 
@@ -325,13 +275,15 @@ void BlockPipeline::publishMeters (const AudioBlock& block, const EngineSettings
     {
     }
 
-    const int count = modeInEffect ? s.bandCount : filterBankEngine->banks[filterBankEngine->activeBank].count;
+    const int count =
+        spectralInEffect ? s.bandCount : filterBankEngine->banks[filterBankEngine->activeBank].count;
+    published.activeBandCount.store (std::clamp (count, 1, maxBands));
     for (int k = 0; k < maxBands; ++k)
     {
         auto& meter = published.bandMeter[(size_t) k];
         if (k >= count)
             meter.store (0.0f);
-        else if (modeInEffect)
+        else if (spectralInEffect)
             meter.store (bandPeaks[k]);
         else
             meter.store (std::max (meter.load(), bandPeaks[k]));

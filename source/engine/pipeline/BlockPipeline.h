@@ -2,7 +2,8 @@
 
 #include "engine/core/VoiceCore.h"
 #include "engine/filterbank/FilterBankEngine.h"
-#include "engine/pipeline/DryDelayLine.h"
+#include "engine/pipeline/BypassMixer.h"
+#include "engine/pipeline/FixedSeedTransport.h"
 #include "engine/pipeline/PublishedValues.h"
 #include "engine/resampler/SampleRateConverter.h"
 #include "engine/settings/EngineSettings.h"
@@ -22,13 +23,6 @@ public:
     virtual EngineSettings snapshotSettings() const = 0;
     virtual int getLatencySamples() const = 0;
     virtual void setLatencySamples (int samples) = 0;
-};
-
-struct TransportState
-{
-    bool hasTime = false;
-    int64_t timeInSamples = 0;
-    bool isPlaying = false;
 };
 
 // One host block as the processor receives it.
@@ -59,7 +53,9 @@ public:
     // Re-applies the current parameters: new seed, restarted converters and dry path.
     void reset();
 
-    void applySettings (const EngineSettings& r) noexcept;
+    // Puts a whole settings record into effect: internal rate, both engines prepared
+    // and reseeded, transport tracking and dry path restarted, latency recomputed.
+    void applySettings (const EngineSettings& settings) noexcept;
 
     // Processes one block in place. Allocates nothing and takes no lock.
     void process (const AudioBlock& block, bool hostBypass, const TransportState& transport) noexcept;
@@ -72,9 +68,9 @@ public:
     bool isResampling() const noexcept { return resamplingActive; }
     int getTapCount() const noexcept { return down.tapCount; }
     int getHistoryLength() const noexcept { return down.historyMask + 1; }
-    int getDryDelayCapacity() const noexcept { return dry.capacity(); }
-    bool isSpectralModeInEffect() const noexcept { return modeInEffect; }
-    uint32_t getSeedCounter() const noexcept { return seedCounter; }
+    int getDryDelayCapacity() const noexcept { return bypassMixer.dry.capacity(); }
+    bool isSpectralModeInEffect() const noexcept { return spectralInEffect; }
+    uint32_t getSeedCounter() const noexcept { return seeds.currentCounter(); }
     FilterBankEngine& filterBank() noexcept { return *filterBankEngine; }
     SpectralEngine& spectral() noexcept { return *spectralEngine; }
     const SincTable& sincTable() const noexcept { return sinc; }
@@ -83,12 +79,11 @@ public:
     int computeLatency() const noexcept;
 
 private:
-    uint32_t nextSeed (int32_t carrier) noexcept;
     double internalRateFor (const EngineSettings& s) const noexcept;
     void publishSpectralValues() noexcept;
     void restartEngineInEffect (uint32_t seed) noexcept;
     void updateLatency() noexcept;
-    void handleTransport (const EngineSettings& s, const TransportState& transport, int numSamples) noexcept;
+    void switchModeOrSize (const EngineSettings& s) noexcept;
     void processChunk (const AudioBlock& block, int start, int n, const VoiceCoreContext& core, float widthTarget,
                        bool bypass) noexcept;
     void publishMeters (const AudioBlock& block, const EngineSettings& s, const float* bandPeaks) noexcept;
@@ -110,15 +105,11 @@ private:
     DownConverter down;
     UpConverter up;
     InternalChunk internal;
-    DryDelayLine dry;
 
-    double smoothedInputWidth = 1.0;
-    double smoothedWet = 1.0;
-    bool modeInEffect = false;
-    bool wasPlaying = false;
-    bool hadTimeInfo = false;
-    int64_t expectedPosition = 0;
-    int32_t lastCarrier = 0;
-    uint32_t seedCounter = 0;
+    InputStage inputStage;
+    BypassMixer bypassMixer;
+    bool spectralInEffect = false;
+    FixedSeedTransport transportFollower;
+    SeedSource seeds;
 };
 } // namespace sibilo

@@ -1,10 +1,17 @@
 #include "engine/resampler/SampleRateConverter.h"
 
+#include "engine/settings/Guards.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace sibilo
 {
+int downConverterHistoryLength (double hostRate) noexcept
+{
+    return smallestPowerOfTwoAtLeast ((int64_t) (2.0 * SincTable::halfWidth * hostRate / lowestInternalRate) + 8);
+}
+
 int downConvertChunk (DownConverter& dc, const SincTable& table, double ratio, const float* inL, const float* inR,
                       int n, InternalChunk& out) noexcept
 {

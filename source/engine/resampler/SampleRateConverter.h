@@ -51,6 +51,13 @@ struct InternalChunk
 // Round-trip delay of both directions, in internal-rate samples.
 inline constexpr int conversionDelayInternal = 2 * SincTable::halfWidth;
 
+// The lowest internal rate; it bounds every kernel's length in host samples.
+inline constexpr double lowestInternalRate = 8000.0;
+
+// History length for a host rate: the longest kernel, at the lowest internal rate,
+// plus room for the fractional offset, as a power of two.
+int downConverterHistoryLength (double hostRate) noexcept;
+
 // Converts n host samples (n <= 256) at ratio r < 1 and returns the number of
 // internal samples written to out.
 int downConvertChunk (DownConverter& dc, const SincTable& table, double ratio, const float* inL, const float* inR,

@@ -1,58 +1,26 @@
 #include "engine/spectral/SpectralEngine.h"
 
-#include "engine/design/BarkScale.h"
-#include "engine/design/PinkResponse.h"
-#include "engine/filterbank/FilterBankEngine.h"
+#include "engine/core/Smoothing.h"
 #include "engine/settings/Guards.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "engine/settings/SettingsLayers.h"
+#include "engine/spectral/WindowPrototype.h"
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <numbers>
 
 namespace sibilo
 {
 namespace
 {
-using std::numbers::pi;
-
-constexpr int warpCandidates = 81;
-constexpr int referenceEnergyPoints = 512;
-constexpr int minimumTaps = 32;
-constexpr int minimumBinsPerBand = 4;
-constexpr double frameHopDelay = 15.5; // average wait for the next frame, plus half a sample
-constexpr double automaticBudgetMs = 500.0;
-
-// Warped angle (radians per tap) of a frequency for an all-pass chain with coefficient lambda.
-double warpedAngle (double lambda, double hz, double rate) noexcept
-{
-    const double k = (1.0 + lambda) / (1.0 - lambda);
-    return 2.0 * std::atan (k * std::tan (pi * hz / rate));
-}
-
-// The settings as the spectral engine keeps them; non-finite values never reach
-// the arithmetic (finite values pass unchanged).
-EngineSettings guardSettings (const EngineSettings& r) noexcept
-{
-    EngineSettings s = r;
-    s.startHz = finiteOr (r.startHz, 100.0f);
-    s.endHz = finiteOr (r.endHz, 10000.0f);
-    s.outputWidth = finiteOr (r.outputWidth, 1.0f);
-    s.attackMs = finiteOr (r.attackMs, 0.5f);
-    s.releaseMs = finiteOr (r.releaseMs, 5.0f);
-    s.outputGainDb = finiteOr (r.outputGainDb, -3.0f);
-    for (auto& g : s.bandGainDb)
-        g = finiteOr (g, 0.0f);
-    return s;
-}
+constexpr double shortestAttackMs = 0.5;
+constexpr double shortestReleaseMs = 5.0;
 
 void updateFollowersAndGains (SpectralEngine& e) noexcept
 {
     e.settings.bandCount = std::clamp (e.settings.bandCount, 1, maxBands);
-    e.attackCoef = timeConstantCoef (e.rate, std::max ((double) e.settings.attackMs, 0.5));
-    e.releaseCoef = timeConstantCoef (e.rate, std::max ((double) e.settings.releaseMs, 5.0));
+    e.attackCoef = timeConstantCoef (e.rate, std::max ((double) e.settings.attackMs, shortestAttackMs));
+    e.releaseCoef = timeConstantCoef (e.rate, std::max ((double) e.settings.releaseMs, shortestReleaseMs));
 
     for (size_t i = 0; i < maxBands; ++i)
         e.bandGainTarget[i] = bandGainFromDb (e.settings.bandGainDb[i]);
@@ -74,229 +42,49 @@ void clearAnalysisState (SpectralEngine& e) noexcept
     e.peak.fill (0.0f);
 }
 
-double chooseWarp (const SpectralEngine& e, int count) noexcept
+void applyWidth (SpectralEngine& e, bool applyNow) noexcept
 {
-    // Band edges equally spaced in Bark across the whole range.
-    std::array<double, maxBands + 1> points {};
-    const double z0 = barkFromHz (e.edgeHz[0]);
-    const double z1 = barkFromHz (e.edgeHz[(size_t) count]);
-    points[0] = e.edgeHz[0];
-    for (int w = 1; w < count; ++w)
-        points[(size_t) w] = hzFromBark (z0 + w * (z1 - z0) / count);
-    points[(size_t) count] = e.edgeHz[(size_t) count];
-
-    // The warp that makes the narrowest band widest in the warped domain.
-    double best = -1.0;
-    double lambda = 0.0;
-    for (int n = 0; n < warpCandidates; ++n)
-    {
-        const double turnover = std::min (0.249 * e.rate, 40.0 * std::pow (500.0, n / 80.0));
-        const double t = std::tan (pi * turnover / e.rate);
-        double candidate = (1.0 - t) / (1.0 + t);
-        if (candidate < 0.0)
-            candidate = 0.0;
-        candidate = std::min (candidate, 0.995);
-
-        double score = 10.0;
-        for (int w = 1; w <= count; ++w)
-            score = std::min (score, warpedAngle (candidate, points[(size_t) w], e.rate)
-                                         - warpedAngle (candidate, points[(size_t) w - 1], e.rate));
-
-        if (score > best)
-        {
-            best = score;
-            lambda = candidate;
-        }
-    }
-    return lambda;
-}
-
-void designWindow (SpectralEngine& e) noexcept
-{
-    const double* p = e.prototypes.shape (e.order);
-    const int length = e.frameLength;
-    const double lowestEdgeDelay = warpGroupDelay (e.warpCoefficient, e.edgeHz[0], e.rate);
-    const double fullDelayMs = lowestEdgeDelay * e.prototypeCentroid[(size_t) e.order] * 1000.0 / e.rate;
-
-    const double budget = e.settings.fftLowMs <= 0.0f ? automaticBudgetMs
-                                                      : std::clamp ((double) e.settings.fftLowMs, 1.0, 500.0);
-    const auto g = (int) std::floor (std::min (budget / fullDelayMs, 1.0) * (length - 1));
-    e.analysisTaps = g < minimumTaps - 1 ? minimumTaps : std::min (g + 1, length);
-    const int taps = e.analysisTaps;
-
-    // A shortened window is the whole prototype squeezed onto fewer taps.
-    e.window.fill (0.0f);
-    double energy = 0.0;
-    double moment = 0.0;
-    for (int k = 0; k < taps; ++k)
-    {
-        const double position = (double) (length - 1) * k / (taps - 1);
-        const auto i = (int) position;
-        const int j = std::min (i + 1, length - 1);
-        const auto w = (float) (p[i] + (position - i) * (p[j] - p[i]));
-        e.window[(size_t) k] = w;
-        energy += (double) (w * w);
-        moment += k * ((double) w * (double) w);
-    }
-    e.windowEnergy = energy;
-    e.windowMoment = moment;
-
-    e.fftSize = taps >= 2049 ? 8192 : 4096;
-    e.analysisLatency = (int32_t) std::ceil (lowestEdgeDelay * (moment / energy) + frameHopDelay);
-}
-
-void mapBins (SpectralEngine& e, int count) noexcept
-{
-    const double lambda = e.warpCoefficient;
-    const int half = e.fftSize / 2;
-
-    for (int b = 1; b < half; ++b)
-    {
-        // The frequency whose warped angle is 2 pi b / S.
-        const double f = std::atan (std::tan (pi * b / e.fftSize) * (1.0 - lambda) / (1.0 + lambda)) * e.rate / pi;
-        if (f < e.edgeHz[0] || f > e.edgeHz[(size_t) count])
-            continue;
-
-        // Last band whose lower edge is at or below f; a bin on the top edge joins the last band.
-        int lo = 0;
-        int hi = count - 1;
-        while (lo < hi)
-        {
-            const int mid = (lo + hi + 1) / 2;
-            if (e.edgeHz[(size_t) mid] <= f)
-                lo = mid;
-            else
-                hi = mid - 1;
-        }
-        e.binBand[(size_t) b] = lo;
-        ++e.binCount[(size_t) lo];
-    }
-}
-
-void designBandMeasures (SpectralEngine& e, int count) noexcept
-{
-    const double step = 2.0 * pi / e.fftSize;
-    const auto lastWeight = (int) e.binWeight.size() - 1;
-
-    for (int k = 0; k < count; ++k)
-    {
-        const double lower = e.edgeAngle[(size_t) k];
-        const double upper = e.edgeAngle[(size_t) k + 1];
-        e.narrow[(size_t) k] = e.binCount[(size_t) k] < minimumBinsPerBand;
-
-        if (e.narrow[(size_t) k])
-        {
-            // Four direct transform points spread across the band's warped width.
-            for (int j = 0; j < SpectralEngine::kernelCount; ++j)
-            {
-                const double theta = lower + (upper - lower) * (j + 0.5) / SpectralEngine::kernelCount;
-                const std::complex<double> rotation (std::cos (theta), std::sin (theta));
-                std::complex<double> z (1.0, 0.0);
-                float* re = e.kernel (k, j, 0);
-                float* im = e.kernel (k, j, 1);
-                for (int n = 0; n < e.analysisTaps; ++n)
-                {
-                    re[n] = (float) z.real();
-                    im[n] = (float) z.imag();
-                    z *= rotation;
-                }
-            }
-            continue;
-        }
-
-        // Each bin weighs the part of the band's warped width it covers, so a band's
-        // weights sum to its width on the same scale as a narrow band's four points.
-        const int m0 = std::max (1, (int) std::ceil (lower / step));
-        const int m1 = m0 + e.binCount[(size_t) k] - 1;
-        for (int m = m0; m <= std::min (m1, lastWeight); ++m)
-        {
-            const double from = m == m0 ? lower : (m - 0.5) * step;
-            const double to = m == m1 ? upper : (m + 0.5) * step;
-            e.binWeight[(size_t) m] = (to - from) / (pi * e.windowEnergy);
-        }
-    }
-}
-
-void designCarriers (SpectralEngine& e, const BandLayout& layout, int count) noexcept
-{
-    const double centroid = e.windowMoment / e.windowEnergy;
-
-    for (int l = 0; l < count; ++l)
-    {
-        auto& v = e.voices[(size_t) l];
-        auto& left = v.carrierFilter[0];
-        const double lo = e.edgeHz[(size_t) l];
-        const double hi = e.edgeHz[(size_t) l + 1];
-        const double centre = layout.centreHz[(size_t) l];
-
-        designBandPass (left.reference, lo, hi, e.rate, 1.0, centre);
-        left.fcRef = left.reference.centreHz;
-        left.bwRef = left.reference.bandwidthHz;
-        initialiseCarrierFilter (left, lo, hi, e.rate, centre,
-                                 pinkBandEnergy (e.pinkTable.rate, left.reference, referenceEnergyPoints));
-        v.carrierFilter[1] = left;
-        v.oscillator[0].increment = v.oscillator[1].increment = oscillatorIncrement (left.fcRef, e.rate);
-
-        // Higher bands wait less in the warped frame; delay them to the common latency.
-        const double ownDelay = warpGroupDelay (e.warpCoefficient, left.fcRef, e.rate) * centroid;
-        e.bandDelay[(size_t) l] = std::max (0.0, e.analysisLatency - ownDelay - frameHopDelay);
-        e.carrierNorm[(size_t) l] = 1.0 / std::sqrt (left.referenceEnergy);
-    }
-
-    // Overlapping reference bands must not sum above unity at any band centre.
-    for (int m = 0; m < count; ++m)
-    {
-        const double omega = 2.0 * pi * e.voices[(size_t) m].carrierFilter[0].fcRef / e.rate;
-        double sum = 0.0;
-        for (int k = 0; k < count; ++k)
-            sum += pairMagnitudeSquared (e.voices[(size_t) k].carrierFilter[0].reference.coefficients, omega);
-        e.carrierNorm[(size_t) m] /= std::sqrt (std::max (sum, 1.0));
-    }
-
+    const int count = std::clamp (e.settings.bandCount, 1, maxBands);
     const double x = carrierWidthFor (e.settings.carrier, e.settings.carrierBandwidth);
-    for (int l = 0; l < count; ++l)
-    {
-        auto& v = e.voices[(size_t) l];
-        designCarrierFilter (v.carrierFilter[0], e.pinkTable, true, x);
-        mirrorCarrierFilter (v.carrierFilter[0], v.carrierFilter[1], true);
-    }
+    applyCarrierWidth (e.voices, count, e.pinkTable, applyNow, x);
 }
 
 void analyseFrame (SpectralEngine& e, int channel) noexcept
 {
     auto& c = e.channels[channel];
-    const int taps = e.analysisTaps;
+    const auto& l = e.layout;
+    const int taps = l.analysisTaps;
     const int count = e.settings.bandCount;
 
-    std::fill (c.work.begin(), c.work.begin() + 2 * e.fftSize, 0.0f);
+    std::fill (c.work.begin(), c.work.begin() + 2 * l.fftSize, 0.0f);
     for (int k = 0; k < taps; ++k)
-        c.work[(size_t) k] = c.taps[(size_t) k] * e.window[(size_t) k];
+        c.work[(size_t) k] = c.taps[(size_t) k] * l.window[(size_t) k];
     std::copy (c.work.begin(), c.work.begin() + taps, e.windowedTaps.begin());
 
-    auto& fft = e.fftSize == 8192 ? *e.fft8192 : *e.fft4096;
-    fft.performRealOnlyForwardTransform (c.work.data(), true);
+    auto& fft = l.fftSize == 8192 ? e.fft8192 : e.fft4096;
+    fft.forward (c.work.data());
 
     std::array<double, maxBands> power {};
-    for (int b = 1; b < e.fftSize / 2; ++b)
+    for (int b = 1; b < l.fftSize / 2; ++b)
     {
-        const int band = e.binBand[(size_t) b];
-        if (band < 0 || e.narrow[(size_t) band])
+        const int band = l.binBand[(size_t) b];
+        if (band < 0 || l.narrow[(size_t) band])
             continue;
         const double re = c.work[2 * (size_t) b];
         const double im = c.work[2 * (size_t) b + 1];
-        power[(size_t) band] += (re * re + im * im) * e.binWeight[(size_t) b];
+        power[(size_t) band] += (re * re + im * im) * l.binWeight[(size_t) b];
     }
 
     for (int k = 0; k < count; ++k)
     {
-        if (! e.narrow[(size_t) k])
+        if (! l.narrow[(size_t) k])
             continue;
 
         double sumSquares = 0.0;
-        for (int j = 0; j < SpectralEngine::kernelCount; ++j)
+        for (int j = 0; j < SpectralLayout::kernelCount; ++j)
         {
-            const float* re = e.kernel (k, j, 0);
-            const float* im = e.kernel (k, j, 1);
+            const float* re = l.kernel (k, j, 0);
+            const float* im = l.kernel (k, j, 1);
             double xr = 0.0;
             double xi = 0.0;
             for (int n = 0; n < taps; ++n)
@@ -306,8 +94,8 @@ void analyseFrame (SpectralEngine& e, int channel) noexcept
             }
             sumSquares += xr * xr + xi * xi;
         }
-        const double width = e.edgeAngle[(size_t) k + 1] - e.edgeAngle[(size_t) k];
-        power[(size_t) k] = width * sumSquares / (4.0 * pi * e.windowEnergy);
+        const double width = l.edgeAngle[(size_t) k + 1] - l.edgeAngle[(size_t) k];
+        power[(size_t) k] = width * sumSquares / (4.0 * std::numbers::pi * l.windowEnergy);
     }
 
     const int mask = e.ringLength - 1;
@@ -318,7 +106,7 @@ void analyseFrame (SpectralEngine& e, int channel) noexcept
         e.ringAt (channel, j, e.writeIndex) = (float) m;
 
         // Fractional delay in frames by linear interpolation between two ring entries.
-        const double d = e.bandDelay[(size_t) j] / SpectralEngine::hop;
+        const double d = l.bandDelay[(size_t) j] / SpectralEngine::hop;
         const auto whole = (int) d;
         const double frac = d - whole;
         const double a = e.fill >= whole ? e.ringAt (channel, j, (e.writeIndex - whole) & mask) : 0.0;
@@ -359,44 +147,23 @@ void advanceTapLines (SpectralEngine::Channel& l, SpectralEngine::Channel& r, do
 } // namespace
 
 SpectralEngine::SpectralEngine()
-    : kernels ((size_t) maxBands * kernelCount * 2 * maxFrame, 0.0f)
 {
-    binBand.fill (-1);
-    for (int o = WindowPrototypes::minOrder; o <= WindowPrototypes::maxOrder; ++o)
-    {
-        const double* p = prototypes.shape (o);
-        double energy = 0.0;
-        double moment = 0.0;
-        for (int k = 0; k < (1 << o); ++k)
-        {
-            energy += p[k] * p[k];
-            moment += k * p[k] * p[k];
-        }
-        prototypeCentroid[(size_t) o] = moment / energy;
-    }
+    windowPrototypes(); // built here, never on the audio thread
 }
 
-SpectralEngine::~SpectralEngine() = default;
-
-double warpGroupDelay (double lambda, double hz, double rate) noexcept
+double spectralDelayMs (const SpectralEngine& engine) noexcept
 {
-    return (1.0 - lambda * lambda) / (1.0 + lambda * lambda - 2.0 * lambda * std::cos (2.0 * pi * hz / rate));
+    return spectralDelayMs (engine.layout, engine.rate);
 }
 
-double spectralDelayMs (const SpectralEngine& e) noexcept
-{
-    return e.windowMoment / e.windowEnergy * (1000.0 / e.rate)
-           * warpGroupDelay (e.warpCoefficient, e.edgeHz[0], e.rate);
-}
-
-void prepareSpectralEngine (SpectralEngine& engine, double hostRate, const EngineSettings& r)
+void prepareSpectralEngine (SpectralEngine& engine, double hostRate, const EngineSettings& settings)
 {
     engine.rate = sanitiseRate (hostRate);
 
-    if (engine.fft4096 == nullptr)
-        engine.fft4096 = std::make_unique<juce::dsp::FFT> (12);
-    if (engine.fft8192 == nullptr)
-        engine.fft8192 = std::make_unique<juce::dsp::FFT> (13);
+    if (engine.fft4096.size() == 0)
+        engine.fft4096.prepare (12);
+    if (engine.fft8192.size() == 0)
+        engine.fft8192.prepare (13);
 
     // Each ring holds more than the longest band delay, half a second of frames.
     const int samples = smallestPowerOfTwoAtLeast ((int64_t) (0.5 * engine.rate) + 36);
@@ -405,17 +172,15 @@ void prepareSpectralEngine (SpectralEngine& engine, double hostRate, const Engin
     engine.writeIndex = engine.fill = 0;
 
     buildPinkSpectrum (engine.pinkTable, engine.rate);
-    configureSpectralEngine (engine, r.fftOrder, r);
+    configureSpectralEngine (engine, settings.fftOrder, settings);
 }
 
-void configureSpectralEngine (SpectralEngine& engine, int order, const EngineSettings& r) noexcept
+void configureSpectralEngine (SpectralEngine& engine, int order, const EngineSettings& settings) noexcept
 {
-    engine.order = order >= WindowPrototypes::minOrder && order <= WindowPrototypes::maxOrder ? order : 7;
-    engine.frameLength = 1 << engine.order;
-
-    engine.settings = guardSettings (r);
-    engine.smoothingCoef = std::exp (-1.0 / (0.02 * engine.rate));
-    engine.outputGain = std::pow (10.0, engine.settings.outputGainDb / 20.0);
+    engine.layout.order = order;
+    engine.settings = guardForSpectral (settings);
+    engine.smoothingCoef = parameterSmoothingCoef (engine.rate);
+    engine.outputGain = decibelsToGain (engine.settings.outputGainDb);
     engine.outputWidth = engine.settings.outputWidth;
 
     for (auto& c : engine.channels)
@@ -436,34 +201,24 @@ void configureSpectralEngine (SpectralEngine& engine, int order, const EngineSet
 
 void designSpectralLayout (SpectralEngine& e) noexcept
 {
-    const int count = std::clamp (e.settings.bandCount, 1, maxBands);
-    const auto layout = computeBandLayout (count, e.settings.startHz, e.settings.endHz, e.rate);
-    e.edgeHz = layout.edgeHz;
-    e.binBand.fill (-1);
-    e.narrow.fill (false);
-    e.binWeight.fill (0.0);
-    e.binCount.fill (0);
-    e.carrierNorm.fill (0.0);
+    SpectralLayoutRequest request;
+    request.order = e.layout.order;
+    request.settings = e.settings;
+    request.rate = e.rate;
+    request.pinkTableRate = e.pinkTable.rate;
+    designSpectralLayout (request, e.layout);
 
-    e.warpCoefficient = chooseWarp (e, count);
-    designWindow (e);
-
-    for (int l = 0; l <= count; ++l)
-        e.edgeAngle[(size_t) l] = warpedAngle (e.warpCoefficient, e.edgeHz[(size_t) l], e.rate);
-
-    mapBins (e, count);
-    designBandMeasures (e, count);
-    designCarriers (e, layout, count);
-    clearAnalysisState (e);
-}
-
-void reseedCarriers (SpectralEngine& engine, uint32_t seed) noexcept
-{
-    for (int i = 0; i < maxBands; ++i)
+    const int count = e.layout.bandCount;
+    for (int b = 0; b < count; ++b)
     {
-        auto& v = engine.voices[(size_t) i];
-        seedNoisePair (v.noise[0], v.noise[1], seed, i);
+        auto& voice = e.voices[(size_t) b];
+        const auto& design = e.layout.carriers[(size_t) b];
+        installCarrierBand (voice, design);
+        voice.oscillator[0].increment = voice.oscillator[1].increment =
+            oscillatorIncrement (design.reference.centreHz, e.rate);
     }
+    applyWidth (e, true);
+    clearAnalysisState (e);
 }
 
 void resetSpectralEngine (SpectralEngine& engine, uint32_t seed) noexcept
@@ -473,7 +228,7 @@ void resetSpectralEngine (SpectralEngine& engine, uint32_t seed) noexcept
     engine.peak.fill (0.0f);
     engine.bandGainCurrent = engine.bandGainTarget;
     engine.outputWidth = engine.settings.outputWidth;
-    engine.outputGain = std::pow (10.0, engine.settings.outputGainDb / 20.0);
+    engine.outputGain = decibelsToGain (engine.settings.outputGainDb);
 
     for (auto& c : engine.channels)
     {
@@ -484,15 +239,13 @@ void resetSpectralEngine (SpectralEngine& engine, uint32_t seed) noexcept
         c.level.fill (0.0);
     }
 
-    reseedCarriers (engine, seed);
-    for (auto& v : engine.voices)
-        for (int ch = 0; ch < 2; ++ch)
-            resetCarrierState (v.carrierFilter[ch], v.oscillator[ch], engine.settings.carrier);
+    reseedCarriers (engine.voices, seed);
+    resetCarriers (engine.voices, engine.settings.carrier);
 }
 
-void updateSpectralForBlock (SpectralEngine& engine, const EngineSettings& r) noexcept
+void updateSpectralForBlock (SpectralEngine& engine, const EngineSettings& settings) noexcept
 {
-    const auto next = guardSettings (r);
+    const auto next = guardForSpectral (settings);
     const auto& previous = engine.settings;
     const bool layoutChanged = std::clamp (next.bandCount, 1, maxBands) != previous.bandCount
                                || next.startHz != previous.startHz || next.endHz != previous.endHz;
@@ -502,15 +255,7 @@ void updateSpectralForBlock (SpectralEngine& engine, const EngineSettings& r) no
     if (layoutChanged || budgetChanged)
         designSpectralLayout (engine);
 
-    const int count = std::clamp (engine.settings.bandCount, 1, maxBands);
-    const double x = carrierWidthFor (engine.settings.carrier, engine.settings.carrierBandwidth);
-    for (int l = 0; l < count; ++l)
-    {
-        auto& v = engine.voices[(size_t) l];
-        designCarrierFilter (v.carrierFilter[0], engine.pinkTable, false, x);
-        mirrorCarrierFilter (v.carrierFilter[0], v.carrierFilter[1], false);
-    }
-
+    applyWidth (engine, false);
     updateFollowersAndGains (engine);
 }
 
@@ -519,9 +264,9 @@ void processSpectralSample (SpectralEngine& engine, double left, double right) n
     auto& l = engine.channels[0];
     auto& r = engine.channels[1];
     if (engine.hopCounter == SpectralEngine::hop - 1)
-        advanceTapLines<true> (l, r, left, right, engine.warpCoefficient, engine.analysisTaps);
+        advanceTapLines<true> (l, r, left, right, engine.layout.warpCoefficient, engine.layout.analysisTaps);
     else
-        advanceTapLines<false> (l, r, left, right, engine.warpCoefficient, engine.analysisTaps);
+        advanceTapLines<false> (l, r, left, right, engine.layout.warpCoefficient, engine.layout.analysisTaps);
 
     if (++engine.hopCounter == SpectralEngine::hop)
     {

@@ -209,7 +209,30 @@ WindowPrototypes::WindowPrototypes()
     {
         const double* profile = i < 2 ? shortBell[i] : skewedShape;
         tables[i] = buildShape (1 << (minOrder + i), profile, peakIndex[i], centroidTarget[i]);
+
+        double energy = 0.0;
+        double moment = 0.0;
+        const auto& p = tables[i];
+        for (int k = 0; k < (int) p.size(); ++k)
+        {
+            energy += p[(size_t) k] * p[(size_t) k];
+            moment += k * p[(size_t) k] * p[(size_t) k];
+        }
+        centroids[i] = moment / energy;
     }
+}
+
+double WindowPrototypes::centroid (int order) const
+{
+    if (order < minOrder || order > maxOrder)
+        order = minOrder;
+    return centroids[order - minOrder];
+}
+
+const WindowPrototypes& windowPrototypes()
+{
+    static const WindowPrototypes shapes;
+    return shapes;
 }
 
 const double* WindowPrototypes::shape (int order) const

@@ -1,3 +1,4 @@
+#include "engine/settings/SettingsLayers.h"
 #include "support/FakePipelineHost.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ TEST (EngineSettingsSnapshot, RoundsStartEndAndReleaseHalfAwayFromZero)
     };
     for (const auto& [in, out] : cases)
     {
-        RawParameterValues raw;
+        auto raw = defaultRawValues();
         raw.start = raw.end = raw.release = in;
         const auto s = convertSettings (raw);
         EXPECT_EQ (s.startHz, out) << in;
@@ -33,7 +34,7 @@ TEST (EngineSettingsSnapshot, RoundsStartEndAndReleaseHalfAwayFromZero)
 
 TEST (EngineSettingsSnapshot, NonFiniteValuesTakeTheirFallbacks)
 {
-    RawParameterValues raw;
+    auto raw = defaultRawValues();
     raw.start = floatNaN;
     raw.end = inf;
     raw.release = -inf;
@@ -54,13 +55,13 @@ TEST (EngineSettingsSnapshot, NonFiniteValuesTakeTheirFallbacks)
     EXPECT_EQ (s.requestedRateHz, 384000.0f);
     EXPECT_EQ (s.bitDepth, 32.0f);
     EXPECT_EQ (s.bandCount, 0); // the engines clamp it
-    EXPECT_EQ (s.carrier, 0);
+    EXPECT_EQ (s.carrier, CarrierType::pinkNoise);
     EXPECT_EQ (s.fftOrder, 7);
 }
 
 TEST (EngineSettingsSnapshot, ConversionsAndClamps)
 {
-    RawParameterValues raw;
+    auto raw = defaultRawValues();
     raw.bands = 22.9f;
     raw.inputWidth = 150.0f;
     raw.outputWidth = 60.0f;
@@ -77,7 +78,7 @@ TEST (EngineSettingsSnapshot, ConversionsAndClamps)
     EXPECT_EQ (s.bandCount, 22);
     EXPECT_FLOAT_EQ (s.inputWidth, 1.5f);
     EXPECT_FLOAT_EQ (s.outputWidth, 0.6f);
-    EXPECT_EQ (s.carrier, 6);
+    EXPECT_EQ (s.carrier, CarrierType::halfSine);
     EXPECT_EQ (s.carrierBandwidth, 200.0f);
     EXPECT_EQ (s.fftLowMs, 0.0f);
     EXPECT_EQ (s.requestedRateHz, 8000.0f);
@@ -91,31 +92,6 @@ TEST (EngineSettingsSnapshot, ConversionsAndClamps)
         raw.fftFrame = (float) index;
         EXPECT_EQ (convertSettings (raw).fftOrder, 7 + std::clamp (index, 0, 5)) << index;
     }
-}
-
-TEST (EngineSettingsSnapshot, ProcessorReadsEveryParameter)
-{
-    SibiloProcessor p;
-    setParameter (p, "bands", 40.0f);
-    setParameter (p, "start", 210.0f);
-    setParameter (p, "mode", 1.0f);
-    setParameter (p, "fftFrame", 5.0f);
-    setParameter (p, "carrier", 4.0f);
-    setParameter (p, "bandGain100", -12.5f);
-    setParameter (p, "sampleRate", 22050.0f);
-
-    const auto s = p.snapshotSettings();
-    EXPECT_EQ (s.bandCount, 40);
-    EXPECT_EQ (s.startHz, 210.0f);
-    EXPECT_EQ (s.endHz, 8000.0f);
-    EXPECT_TRUE (s.spectralMode);
-    EXPECT_EQ (s.fftOrder, 12);
-    EXPECT_EQ (s.carrier, 4);
-    EXPECT_FLOAT_EQ (s.bandGainDb[99], -12.5f);
-    EXPECT_EQ (s.requestedRateHz, 22050.0f);
-    EXPECT_FLOAT_EQ (s.carrierBandwidth, 86.2f);
-    EXPECT_FLOAT_EQ (s.outputWidth, 0.6f);
-    EXPECT_EQ (s.releaseMs, 6.0f);
 }
 
 TEST (EngineSettingsApply, RatesRatiosTapsAndLatency)
@@ -198,29 +174,9 @@ TEST (EngineSettingsApply, SeedsComeFromTheCounterUnlessFixed)
     rig.pipeline.reset();
     EXPECT_EQ (rig.pipeline.getSeedCounter(), afterPrepare + 0x9E3779B9u);
 
-    rig.host.settings.carrier = carrierFixedSeedPink;
+    rig.host.settings.carrier = CarrierType::fixedSeedPink;
     rig.pipeline.reset();
     EXPECT_EQ (rig.pipeline.getSeedCounter(), afterPrepare + 0x9E3779B9u);
-    EXPECT_EQ (rig.pipeline.filterBank().banks[0].voices[0].noise[0].state, 0x7A1DBFFAu);
-    EXPECT_EQ (rig.pipeline.filterBank().banks[0].voices[0].noise[1].state, 0x3D5F2BAFu);
-}
-
-TEST (EngineSettingsApply, ProcessorReportsTheLatencyToTheHost)
-{
-    struct Case
-    {
-        float sampleRate;
-        float mode;
-        int latency;
-    };
-    for (const auto& c : { Case { 384000.0f, 0.0f, 0 }, Case { 8000.0f, 0.0f, 384 }, Case { 384000.0f, 1.0f, 1516 } })
-    {
-        SibiloProcessor p;
-        setParameter (p, "sampleRate", c.sampleRate);
-        setParameter (p, "mode", c.mode);
-        p.prepareToPlay (48000.0, 256);
-        EXPECT_EQ (p.getLatencySamples(), c.latency) << c.sampleRate << " " << c.mode;
-        p.reset();
-        EXPECT_EQ (p.getLatencySamples(), c.latency);
-    }
+    EXPECT_EQ (rig.pipeline.filterBank().banks[0].carriers[0].noise[0].state, 0x7A1DBFFAu);
+    EXPECT_EQ (rig.pipeline.filterBank().banks[0].carriers[0].noise[1].state, 0x3D5F2BAFu);
 }

@@ -1,0 +1,165 @@
+#include "engine/spectral/FrameTransform.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace sibilo
+{
+namespace
+{
+// Complex product as the compiler expands a single-precision complex multiply:
+// (ac - bd) + (ad + bc) j.
+struct ComplexOps
+{
+    template <typename C>
+    static C mul (C a, C b) noexcept
+    {
+        return { a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re };
+    }
+    template <typename C>
+    static C add (C a, C b) noexcept
+    {
+        return { a.re + b.re, a.im + b.im };
+    }
+    template <typename C>
+    static C sub (C a, C b) noexcept
+    {
+        return { a.re - b.re, a.im - b.im };
+    }
+};
+} // namespace
+
+void FrameTransform::prepare (int order)
+{
+    points = 1 << order;
+    const int n = points;
+
+    // Twiddles e^(-2 pi j i / n): the first quarter from the library functions in
+    // double, the rest by symmetry, exactly as the reference transform builds them.
+    twiddles.assign ((size_t) n, Complex { 0.0f, 0.0f });
+    const double step = -2.0 * std::numbers::pi / (double) n;
+    for (int i = 0; i < n / 4; ++i)
+    {
+        const double phase = i * step;
+        twiddles[(size_t) i] = { (float) std::cos (phase), (float) std::sin (phase) };
+    }
+    for (int i = n / 4; i < n / 2; ++i)
+    {
+        const auto other = twiddles[(size_t) (i - n / 4)];
+        twiddles[(size_t) i] = { other.im, -other.re };
+    }
+    twiddles[(size_t) n / 2] = { -1.0f, 0.0f };
+    for (int i = n / 2; i < n; ++i)
+    {
+        const auto mirror = twiddles[(size_t) (n - i)];
+        twiddles[(size_t) i] = { mirror.re, -mirror.im };
+    }
+
+    // Radix-4 stages while four divides what is left, then one radix-2 stage.
+    std::vector<int> radices;
+    for (int left = n; left > 1;)
+    {
+        const int radix = left % 4 == 0 ? 4 : 2;
+        radices.push_back (radix);
+        left /= radix;
+    }
+
+    // Stage l (outermost first) combines blocks of length[l] into blocks of
+    // radix[l] * length[l], with twiddle stride equal to the product of the radices
+    // outside it.
+    stages.clear();
+    int stride = 1;
+    int length = n;
+    for (const int radix : radices)
+    {
+        length /= radix;
+        stages.push_back ({ radix, length, stride });
+        stride *= radix;
+    }
+
+    // Decimation in time: output slot k of the innermost blocks reads the input
+    // sample whose mixed-radix digits are k's digits reversed.
+    permutation.assign ((size_t) n, 0);
+    for (int k = 0; k < n; ++k)
+    {
+        int rest = k;
+        int source = 0;
+        int blockSize = n;
+        for (const auto& stage : stages)
+        {
+            blockSize /= stage.radix;
+            const int digit = rest / blockSize;
+            rest %= blockSize;
+            source += digit * stage.stride;
+        }
+        permutation[(size_t) k] = source;
+    }
+
+    // Innermost stage first.
+    std::vector<Stage> innermostFirst (stages.rbegin(), stages.rend());
+    stages = innermostFirst;
+
+    scratch.assign ((size_t) n, Complex { 0.0f, 0.0f });
+}
+
+void FrameTransform::radix4 (Complex* data, int stride, int length) const noexcept
+{
+    using C = ComplexOps;
+    const Complex* tw = twiddles.data();
+
+    for (int i = 0; i < length; ++i)
+    {
+        Complex* d = data + i;
+        const auto s0 = C::mul (d[length], tw[(size_t) i * stride]);
+        const auto s1 = C::mul (d[2 * length], tw[(size_t) i * 2 * stride]);
+        const auto s2 = C::mul (d[3 * length], tw[(size_t) i * 3 * stride]);
+        const auto s3 = C::add (s0, s2);
+        const auto s4 = C::sub (s0, s2);
+        const auto s5 = C::sub (d[0], s1);
+
+        auto d0 = C::add (d[0], s1);
+        d[2 * length] = C::sub (d0, s3);
+        d0 = C::add (d0, s3);
+        d[0] = d0;
+        d[length] = { s5.re + s4.im, s5.im - s4.re };
+        d[3 * length] = { s5.re - s4.im, s5.im + s4.re };
+    }
+}
+
+void FrameTransform::radix2 (Complex* data, int stride, int length) const noexcept
+{
+    using C = ComplexOps;
+    const Complex* tw = twiddles.data();
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto s = C::mul (data[length + i], tw[(size_t) i * stride]);
+        data[length + i] = C::sub (data[i], s);
+        data[i] = C::add (data[i], s);
+    }
+}
+
+void FrameTransform::forward (float* data) noexcept
+{
+    const int n = points;
+    Complex* work = scratch.data();
+
+    for (int k = 0; k < n; ++k)
+        work[k] = { data[permutation[(size_t) k]], 0.0f };
+
+    for (const auto& stage : stages)
+    {
+        const int blockSize = stage.radix * stage.length;
+        for (int start = 0; start < n; start += blockSize)
+        {
+            if (stage.radix == 4)
+                radix4 (work + start, stage.stride, stage.length);
+            else
+                radix2 (work + start, stage.stride, stage.length);
+        }
+    }
+
+    std::memcpy (data, work, sizeof (Complex) * (size_t) n);
+}
+} // namespace sibilo

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/carriers/CarrierBank.h"
+#include "engine/design/BandLayout.h"
+#include "engine/settings/EngineSettings.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace sibilo
+{
+// Everything the spectral analysis derives from its settings and rate: the warp, the
+// window and tap count, the latency, which FFT bins feed which band (or the direct
+// kernels of bands too narrow for four bins), the per-band delays that align every
+// band to the latency, and the carrier designs of the bands.
+struct SpectralLayout
+{
+    static constexpr int maxFrame = 4096;
+    static constexpr int maxFft = 8192;
+    static constexpr int kernelCount = 4; // direct transform points per narrow band
+
+    SpectralLayout();
+
+    int32_t order = 9;
+    int32_t frameLength = 512;
+    double warpCoefficient = 0.0; // lambda
+    int32_t analysisTaps = 512;   // G
+    int32_t fftSize = 4096;       // S
+    std::array<float, maxFrame> window {};
+    double windowEnergy = 1.0;   // W
+    double windowMoment = 0.0;   // K; K / W is the window's energy centroid in taps
+    int32_t analysisLatency = 0; // D, engine samples
+
+    int32_t bandCount = 1;
+    std::array<double, maxBands + 1> edgeHz {};
+    std::array<double, maxBands + 1> edgeAngle {}; // warped angle of each edge, radians per tap
+    std::array<int32_t, maxFft / 2 + 1> binBand {};
+    std::array<double, maxFft / 2 + 65> binWeight {};
+    std::array<int32_t, maxBands> binCount {};
+    std::array<bool, maxBands> narrow {};
+    std::vector<float> kernels; // band, kernel j, (re, im), maxFrame points; sized at construction
+    std::array<CarrierBandDesign, maxBands> carriers;
+    std::array<double, maxBands> bandDelay {};   // engine samples
+    std::array<double, maxBands> carrierNorm {}; // scales each band's noise carrier
+
+    const float* kernel (int band, int j, int part) const noexcept
+    {
+        return kernels.data() + ((size_t) ((band * kernelCount + j) * 2 + part)) * maxFrame;
+    }
+    float* kernel (int band, int j, int part) noexcept
+    {
+        return kernels.data() + ((size_t) ((band * kernelCount + j) * 2 + part)) * maxFrame;
+    }
+};
+
+// What a layout is designed from.
+struct SpectralLayoutRequest
+{
+    int order = 9;          // 7..12; anything else falls back to 7
+    EngineSettings settings; // as guardForSpectral leaves it
+    double rate = 48000.0;
+    double pinkTableRate = 48000.0; // the rate the carriers' pink energies are measured at
+};
+
+// Designs a layout into `out` (whose memory it reuses: nothing is allocated).
+void designSpectralLayout (const SpectralLayoutRequest& request, SpectralLayout& out) noexcept;
+
+// Group delay in samples of one warping all-pass section at a frequency.
+double warpGroupDelay (double lambda, double hz, double rate) noexcept;
+
+// The warped-frame delay of the lowest band edge in milliseconds, what the editor shows.
+double spectralDelayMs (const SpectralLayout& layout, double rate) noexcept;
+} // namespace sibilo
