@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds everything and runs every test: the
-# state-loading fuzzer under the sanitizers, then the whole ctest suite.
+# source format, the state-loading fuzzer under the sanitizers, then the whole ctest suite.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="${SIBILO_BUILD_DIR:-$root/build}"
 
 "$root/scripts/setup.sh"
+"$root/scripts/check-format.sh"
 "$root/scripts/build.sh"
 "$root/scripts/fuzz.sh"
 cd "$build_dir"

@@ -57,10 +57,10 @@ bool AiffFloatWriter::writeHeader()
     if (formSize > 0xffffffffLL)
         return false;
 
-    bool written = writeTag (out, "FORM") && out.writeIntBigEndian ((int) (uint32_t) formSize)
-                   && writeTag (out, "AIFC");
-    written = written && writeTag (out, "FVER") && out.writeIntBigEndian (4)
-              && out.writeIntBigEndian ((int) 0xA2805140);
+    bool written =
+        writeTag (out, "FORM") && out.writeIntBigEndian ((int) (uint32_t) formSize) && writeTag (out, "AIFC");
+    written =
+        written && writeTag (out, "FVER") && out.writeIntBigEndian (4) && out.writeIntBigEndian ((int) 0xA2805140);
 
     written = written && writeTag (out, "COMM") && out.writeIntBigEndian (commonChunkSize)
               && out.writeShortBigEndian ((short) numChannels) && out.writeIntBigEndian ((int) (uint32_t) framesWritten)

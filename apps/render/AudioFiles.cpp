@@ -135,7 +135,10 @@ bool refersToSameFile (const juce::File& existing, const juce::File& other)
 
 AudioFileWriter::AudioFileWriter (const juce::File& destination, double sampleRate, int channels,
                                   SampleFormat sampleFormat)
-    : target (destination), temporary (temporarySiblingOf (destination)), format (sampleFormat), numChannels (channels)
+    : target (destination),
+      temporary (temporarySiblingOf (destination)),
+      format (sampleFormat),
+      numChannels (channels)
 {
     auto stream = std::make_unique<juce::FileOutputStream> (temporary);
     if (stream->failedToOpen())
@@ -158,11 +161,10 @@ AudioFileWriter::AudioFileWriter (const juce::File& destination, double sampleRa
             break;
         case Container::flac:
             if (! floating)
-                created = juce::FlacAudioFormat().createWriterFor (stream.get(), sampleRate, numberOfChannels, bits,
-                                                                   {}, 5);
+                created =
+                    juce::FlacAudioFormat().createWriterFor (stream.get(), sampleRate, numberOfChannels, bits, {}, 5);
             break;
-        case Container::unknown:
-            break;
+        case Container::unknown: break;
     }
 
     if (created == nullptr)

@@ -67,6 +67,7 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
                 refuse (name + " takes no value");
         };
 
+        // clang-format off
         if (name == "--set")                     options.settings.add (value());
         else if (name == "--state")              options.stateFile = value();
         else if (name == "--save-state")         options.saveStateFile = value();
@@ -79,6 +80,7 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
         else if (name == "--help" || name == "-h") { flag(); options.help = true; }
         else
             refuse ("unknown option \"" + argument + "\" (--help lists the options)");
+        // clang-format on
     }
 
     if (options.help || options.list)
@@ -91,9 +93,9 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
     }
     else if (! (positional.isEmpty() && options.saveStateFile.isNotEmpty()))
     {
-        refuse (positional.size() < 2 ? juce::String ("give an INPUT and an OUTPUT file (--help shows the usage)")
-                                      : "too many files: " + positional.joinIntoString (" ")
-                                            + " (give one INPUT and one OUTPUT)");
+        refuse (positional.size() < 2
+                    ? juce::String ("give an INPUT and an OUTPUT file (--help shows the usage)")
+                    : "too many files: " + positional.joinIntoString (" ") + " (give one INPUT and one OUTPUT)");
     }
 
     if (options.spectrogramFile.isNotEmpty() && options.input.isEmpty())

@@ -15,7 +15,10 @@ constexpr auto redrawInterval = std::chrono::milliseconds (100);
 constexpr int barWidth = 40;
 } // namespace
 
-ProgressBar::ProgressBar (bool wanted) : enabled (wanted && ::isatty (STDERR_FILENO) == 1) {}
+ProgressBar::ProgressBar (bool wanted)
+    : enabled (wanted && ::isatty (STDERR_FILENO) == 1)
+{
+}
 
 ProgressBar::~ProgressBar()
 {
@@ -49,10 +52,10 @@ void ProgressBar::finish()
 juce::String describe (const RenderSummary& s)
 {
     const double seconds = (double) s.samples / s.sampleRate;
-    const auto speed = s.wallSeconds > 0.0 ? juce::String (seconds / s.wallSeconds, 1) + "x real time"
-                                           : juce::String ("instant");
-    const auto peak = s.peak > 0.0f ? juce::String (20.0 * std::log10 (s.peak), 1) + " dBFS"
-                                    : juce::String ("-inf dBFS (silent)");
+    const auto speed =
+        s.wallSeconds > 0.0 ? juce::String (seconds / s.wallSeconds, 1) + "x real time" : juce::String ("instant");
+    const auto peak =
+        s.peak > 0.0f ? juce::String (20.0 * std::log10 (s.peak), 1) + " dBFS" : juce::String ("-inf dBFS (silent)");
     return "rendered " + juce::String (seconds, 2) + " s at " + juce::String (juce::roundToInt (s.sampleRate))
            + " Hz in " + juce::String (s.wallSeconds, 2) + " s (" + speed + "), output peak " + peak + ", latency "
            + juce::String (s.latency) + " samples compensated: " + s.outputName;

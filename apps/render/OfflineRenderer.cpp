@@ -11,7 +11,10 @@ namespace sibilo::render
 class OfflineRenderer::PlayHead : public juce::AudioPlayHead
 {
 public:
-    explicit PlayHead (double sampleRate) : rate (sampleRate) {}
+    explicit PlayHead (double sampleRate)
+        : rate (sampleRate)
+    {
+    }
 
     juce::Optional<PositionInfo> getPosition() const override
     {

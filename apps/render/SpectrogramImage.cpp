@@ -44,7 +44,7 @@ juce::String frequencyLabel (double hz)
 // A round tick spacing that gives at most about ten ticks.
 double timeStepFor (double durationSeconds)
 {
-    static constexpr double steps[] = { 0.01, 0.02, 0.05, 0.1, 0.2, 0.25, 0.5, 1,   2,   5,
+    static constexpr double steps[] = { 0.01, 0.02, 0.05, 0.1, 0.2, 0.25, 0.5, 1,    2,   5,
                                         10,   15,   30,   60,  120, 300,  600, 1800, 3600 };
     for (auto step : steps)
         if (durationSeconds / step <= 10.0)

@@ -175,8 +175,8 @@ int renderFile (SibiloProcessor& processor, const RenderOptions& options)
 
     if (! options.quiet)
     {
-        const RenderSummary summary { output.getFileName(), outputLength, rate, wallSeconds, peak,
-                                      renderer.getLatencySamples() };
+        const RenderSummary summary { output.getFileName(), outputLength, rate,
+                                      wallSeconds,          peak,         renderer.getLatencySamples() };
         std::cerr << describe (summary) << "\n";
     }
     return 0;

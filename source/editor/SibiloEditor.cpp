@@ -5,7 +5,8 @@
 namespace sibilo
 {
 SibiloEditor::SibiloEditor (SibiloProcessor& p)
-    : juce::AudioProcessorEditor (p), owner (p)
+    : juce::AudioProcessorEditor (p),
+      owner (p)
 {
     setResizable (false, false);
     setSize (editorWidth, editorHeight);

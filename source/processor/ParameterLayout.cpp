@@ -25,12 +25,10 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& 
                 items.add (juce::String (item));
             return std::make_unique<juce::AudioParameterChoice> (id, name, items, (int) spec.defaultValue);
         }
-        case ParameterKind::decimal:
-            break;
+        case ParameterKind::decimal: break;
     }
     return std::make_unique<juce::AudioParameterFloat> (
-        id, name, juce::NormalisableRange<float> (spec.minimum, spec.maximum, spec.step, spec.skew),
-        spec.defaultValue);
+        id, name, juce::NormalisableRange<float> (spec.minimum, spec.maximum, spec.step, spec.skew), spec.defaultValue);
 }
 } // namespace
 

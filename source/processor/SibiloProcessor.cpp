@@ -11,7 +11,10 @@ namespace sibilo
 class SibiloProcessor::HostBridge : public PipelineHost
 {
 public:
-    explicit HostBridge (SibiloProcessor& p) : owner (p) {}
+    explicit HostBridge (SibiloProcessor& p)
+        : owner (p)
+    {
+    }
     EngineSettings snapshotSettings() const override { return owner.snapshotSettings(); }
     int getLatencySamples() const override { return owner.getLatencySamples(); }
     void setLatencySamples (int samples) override { owner.setLatencySamples (samples); }
@@ -22,8 +25,8 @@ private:
 
 SibiloProcessor::SibiloProcessor()
     : juce::AudioProcessor (BusesProperties()
-                               .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                               .withOutput ("Noise", juce::AudioChannelSet::stereo(), true)),
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Noise", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "VestralSibiloState", createParameterLayout())
 {
     const auto& table = parameterTable();

@@ -1,8 +1,8 @@
 #include "processor/StatePersistence.h"
 
 #include "processor/ParameterLayout.h"
-#include "processor/UiLanguage.h"
 #include "processor/SibiloProcessor.h"
+#include "processor/UiLanguage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,9 +33,10 @@ struct MigrationDefault
     double value;
 };
 constexpr MigrationDefault laterParameters[] = {
-    { ParameterIds::mode, 0.0 },       { ParameterIds::fftSize, 3.0 },        { ParameterIds::fftFrame, 0.0 },
-    { ParameterIds::carrier, 0.0 },    { ParameterIds::fftLowMs, 0.0 },       { ParameterIds::sampleRate, 384000.0 },
-    { ParameterIds::bitDepth, 32.0 },  { ParameterIds::carrierBandwidth, 100.0 },
+    { ParameterIds::mode, 0.0 },      { ParameterIds::fftSize, 3.0 },
+    { ParameterIds::fftFrame, 0.0 },  { ParameterIds::carrier, 0.0 },
+    { ParameterIds::fftLowMs, 0.0 },  { ParameterIds::sampleRate, 384000.0 },
+    { ParameterIds::bitDepth, 32.0 }, { ParameterIds::carrierBandwidth, 100.0 },
 };
 
 uint32_t readLittleEndian32 (const uint8_t* p)
@@ -58,11 +59,13 @@ juce::String decodeUtf8 (const uint8_t* bytes, int64_t length)
         char32_t c = 0;
         char32_t minimum = 0;
 
+        // clang-format off
         if (b < 0x80)        { c = b; }
         else if (b >= 0xC2 && b <= 0xDF) { extra = 1; c = b & 0x1Fu; minimum = 0x80; }
         else if (b >= 0xE0 && b <= 0xEF) { extra = 2; c = b & 0x0Fu; minimum = 0x800; }
         else if (b >= 0xF0 && b <= 0xF4) { extra = 3; c = b & 0x07u; minimum = 0x10000; }
         else                 { out.push_back (0xFFFD); ++i; continue; }
+        // clang-format on
 
         bool valid = i + extra < length;
         for (int k = 1; valid && k <= extra; ++k)

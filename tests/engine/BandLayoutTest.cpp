@@ -12,9 +12,9 @@ using namespace sibilo;
 
 TEST (EngineBandLayout, SixteenBandsFrom100To10000HzAt48kHz)
 {
-    const double centres[] = { 100, 238.4, 377.4, 535.2, 715.8, 924.6, 1168.8, 1458.1,
+    const double centres[] = { 100,    238.4,  377.4,  535.2,  715.8,  924.6,  1168.8, 1458.1,
                                1806.4, 2233.7, 2770.4, 3464.6, 4397.6, 5718.2, 7493.0, 10000 };
-    const double edges[] = { 34.6, 169.8, 305.8, 453.7, 622.4, 816.3, 1041.8, 1307.1, 1623.8,
+    const double edges[] = { 34.6,   169.8,  305.8,  453.7,  622.4,  816.3,  1041.8, 1307.1, 1623.8,
                              2008.6, 2485.9, 3093.8, 3894.2, 4995.8, 6596.2, 8599.7, 11828.4 };
 
     const auto layout = computeBandLayout (16, 100.0, 10000.0, 48000.0);
@@ -69,7 +69,8 @@ TEST (EngineBandLayout, RangeIsPulledInsideTheRate)
 TEST (EngineBandPass, UnityGainAtTheReportedCentreForAnyDivisor)
 {
     for (const double divisor : { 0.001, 0.5, 1.0, 1.5, 4.0, 64.0 })
-        for (const auto& band : { std::pair { 900.0, 1100.0 }, std::pair { 40.0, 200.0 }, std::pair { 9000.0, 16000.0 } })
+        for (const auto& band :
+             { std::pair { 900.0, 1100.0 }, std::pair { 40.0, 200.0 }, std::pair { 9000.0, 16000.0 } })
         {
             BandPassPair pair;
             designBandPass (pair, band.first, band.second, 48000.0, divisor, 0.0);
@@ -88,7 +89,9 @@ TEST (EngineBandPass, ReportedCentreAndBandwidthMatchTheResponse)
     // The reported -3 dB edges really are at half power.
     const double c = pair.centreHz;
     const double halfWidth = pair.bandwidthHz;
-    const auto powerAt = [&pair] (double hz) { return pairMagnitudeSquared (pair.coefficients, 2.0 * std::numbers::pi * hz / 48000.0); };
+    const auto powerAt = [&pair] (double hz) {
+        return pairMagnitudeSquared (pair.coefficients, 2.0 * std::numbers::pi * hz / 48000.0);
+    };
 
     // Locate the upper half-power point by bisection and compare with the report.
     double lo = c, hi = 20000.0;
@@ -108,7 +111,8 @@ TEST (EngineBandPass, LargerDivisorIsNarrower)
     EXPECT_LT (narrower.bandwidthHz, reference.bandwidthHz);
 
     const double offCentre = 2.0 * std::numbers::pi * 1150.0 / 48000.0;
-    EXPECT_LT (pairMagnitudeSquared (narrower.coefficients, offCentre), pairMagnitudeSquared (reference.coefficients, offCentre));
+    EXPECT_LT (pairMagnitudeSquared (narrower.coefficients, offCentre),
+               pairMagnitudeSquared (reference.coefficients, offCentre));
 }
 
 TEST (EnginePinkEnergy, MatchesADirectIntegrationOfThePinkSpectrum)

@@ -104,7 +104,8 @@ TEST (EngineCarrierFilter, NarrowestSettingGivesAQOfAtLeastSixteenInEveryBand)
         {
             DesignedBand band (layout.edgeHz[(size_t) i], layout.edgeHz[(size_t) i + 1], layout.centreHz[(size_t) i]);
             designCarrierFilter (band.filter, band.table, true, 0.0);
-            EXPECT_LE (band.filter.target.bandwidthHz, band.filter.fcRef / 16.0 * 1.000001) << count << " bands, band " << i;
+            EXPECT_LE (band.filter.target.bandwidthHz, band.filter.fcRef / 16.0 * 1.000001)
+                << count << " bands, band " << i;
             EXPECT_LE (band.filter.target.bandwidthHz, band.filter.bwRef / 8.0 * 1.000001);
         }
     }
@@ -120,8 +121,12 @@ TEST (EngineCarrierFilter, WidthSettingsTable)
         double openShare;
     };
     const Case cases[] = {
-        { 50.0, std::exp2 (-1.5), 0.0 }, { 90.0, std::exp2 (-0.3), 0.0 }, { 150.0, 0.0, 0.0 },
-        { 190.0, 0.0, 0.0 },              { 195.0, 0.0, 0.5 },              { 200.0, 0.0, 1.0 },
+        { 50.0, std::exp2 (-1.5), 0.0 },
+        { 90.0, std::exp2 (-0.3), 0.0 },
+        { 150.0, 0.0, 0.0 },
+        { 190.0, 0.0, 0.0 },
+        { 195.0, 0.0, 0.5 },
+        { 200.0, 0.0, 1.0 },
     };
     for (const auto& c : cases)
     {
@@ -253,7 +258,8 @@ TEST (EngineCarrierWaveform, HalfSineAboveAQuarterOfTheRateHasNoHarmonics)
         for (const double phase : { 0.0, 0.1, 0.37, 0.5, 0.8 })
         {
             o.phase = phase;
-            EXPECT_DOUBLE_EQ (waveformSample (o, (CarrierType) 6, 0.0), 0.5 * std::sin (2.0 * std::numbers::pi * phase) / 0.3855889214664527);
+            EXPECT_DOUBLE_EQ (waveformSample (o, (CarrierType) 6, 0.0),
+                              0.5 * std::sin (2.0 * std::numbers::pi * phase) / 0.3855889214664527);
         }
     }
 
@@ -282,7 +288,8 @@ TEST (EngineCarrierWaveform, TypeSwitchCrossfadesOverNinetySixSamples)
         const double square = waveformSample (probe, (CarrierType) 4, 0.0);
         const double saw = waveformSample (probe, (CarrierType) 5, 0.0);
         const double fade = i / 96.0;
-        ASSERT_NEAR (renderCarrier (o, (CarrierType) 5, band.filter, 0.0), saw * fade + square * (1.0 - fade), 1e-12) << i;
+        ASSERT_NEAR (renderCarrier (o, (CarrierType) 5, band.filter, 0.0), saw * fade + square * (1.0 - fade), 1e-12)
+            << i;
     }
 
     // A second switch mid-fade starts a new fade from the sawtooth.
@@ -292,7 +299,8 @@ TEST (EngineCarrierWaveform, TypeSwitchCrossfadesOverNinetySixSamples)
         const double saw = waveformSample (probe, (CarrierType) 5, 0.0);
         const double triangle = waveformSample (probe, (CarrierType) 3, 0.0);
         const double fade = std::min (i / 96.0, 1.0);
-        ASSERT_NEAR (renderCarrier (o, (CarrierType) 3, band.filter, 0.0), triangle * fade + saw * (1.0 - fade), 1e-12) << i;
+        ASSERT_NEAR (renderCarrier (o, (CarrierType) 3, band.filter, 0.0), triangle * fade + saw * (1.0 - fade), 1e-12)
+            << i;
     }
     EXPECT_EQ (o.fade, 1.0);
     EXPECT_EQ (o.previousType, CarrierType::sawtooth);

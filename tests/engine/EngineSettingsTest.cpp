@@ -136,7 +136,7 @@ TEST (EngineSettingsApply, BuffersAreSizedByDoublingForTheHostRate)
 {
     PipelineRig rig;
     rig.prepare (48000.0);
-    EXPECT_EQ (rig.pipeline.getHistoryLength(), 512);     // 64 * 6 + 8 = 392
+    EXPECT_EQ (rig.pipeline.getHistoryLength(), 512);      // 64 * 6 + 8 = 392
     EXPECT_EQ (rig.pipeline.getDryDelayCapacity(), 32768); // 0.6 * 48000 + 256 = 29056
     EXPECT_EQ (rig.pipeline.spectral().ringLength, 2048);  // 32768 / 32 + 4 = 1028
 

@@ -17,7 +17,6 @@ namespace
 constexpr double rate = filterBankTestRate;
 } // namespace
 
-
 TEST (EngineDetector, SteadySineAtBandCentreSettlesAtItsRmsWithoutRipple)
 {
     const auto engine = preparedEngine (defaultSettings());
@@ -35,7 +34,8 @@ TEST (EngineDetector, SteadySineAtBandCentreSettlesAtItsRmsWithoutRipple)
         {
             const double x = amplitude * std::sin (2.0 * std::numbers::pi * f * i / rate);
             const double u = voice.analysis[0].process (x);
-            const double level = runDetector (voice.detector[0], u, bank.powerCoef, engine->attackCoef, engine->releaseCoef);
+            const double level =
+                runDetector (voice.detector[0], u, bank.powerCoef, engine->attackCoef, engine->releaseCoef);
             if (i >= settle)
             {
                 lo = std::min (lo, level);
@@ -184,4 +184,3 @@ TEST (EngineFilterBank, ClampsNonFiniteAndOutOfRangeSettings)
     EXPECT_EQ (s.bandGainDb[4], 0.0f);
     EXPECT_EQ (bandGainFromDb (-60.0), 0.0);
 }
-

@@ -98,8 +98,10 @@ TEST (EnginePipeline, BypassGlidesToTheInputDelayedByTheLatency)
     ASSERT_EQ (rig.host.latency, 384);
 
     const auto input = stereoNoise (12000);
-    Stereo first { { input.left.begin(), input.left.begin() + 2048 }, { input.right.begin(), input.right.begin() + 2048 } };
-    Stereo second { { input.left.begin() + 2048, input.left.end() }, { input.right.begin() + 2048, input.right.end() } };
+    Stereo first { { input.left.begin(), input.left.begin() + 2048 },
+                   { input.right.begin(), input.right.begin() + 2048 } };
+    Stereo second { { input.left.begin() + 2048, input.left.end() },
+                    { input.right.begin() + 2048, input.right.end() } };
     const auto before = renderBlocks (rig, first, 512);
     for (float x : before.left)
         ASSERT_EQ (x, 0.0f);

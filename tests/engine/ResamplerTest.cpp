@@ -20,13 +20,8 @@ struct Converters
         : ratio (internalRate / hostRate)
     {
         table.build();
-        int history = 1;
-        while (history < (int) (64.0 * hostRate / 8000.0) + 8)
-            history *= 2;
-        down.historyL.assign ((size_t) history, 0.0f);
-        down.historyR.assign ((size_t) history, 0.0f);
-        down.historyMask = history - 1;
-        down.tapCount = (int) std::ceil (64.0 / ratio) + 2;
+        prepareDownConverter (down, hostRate);
+        down.tapCount = downConverterTapCount (ratio);
     }
 
     // Down, then up, chunk by chunk: what the pipeline does around the core.
@@ -115,7 +110,7 @@ TEST (EngineResampler, FrequencyResponseOfEachDirection)
         double toleranceDb;
     };
     const Case passAndTransition[] = {
-        { 0.05, 0.0, 0.001 }, { 0.2, 0.0, 0.001 }, { 0.3, 0.0, 0.001 }, { 0.35, 0.0, 0.001 },
+        { 0.05, 0.0, 0.001 }, { 0.2, 0.0, 0.001 },   { 0.3, 0.0, 0.001 },  { 0.35, 0.0, 0.001 },
         { 0.4, 0.0, 0.001 },  { 0.45, -6.02, 0.01 }, { 0.47, -21.7, 0.5 },
     };
     for (const auto& c : passAndTransition)
@@ -154,8 +149,8 @@ TEST (EngineResampler, FrequencyResponseOfEachDirection)
 TEST (EngineResampler, RoundTripThroughDownAndUp)
 {
     const double host = 48000.0, internal = 8000.0;
-    for (const auto& [fraction, expectedDb, tolerance] : { std::tuple { 0.1, 0.0, 0.004 }, std::tuple { 0.4, 0.0, 0.004 },
-                                                          std::tuple { 0.45, -12.04, 0.02 } })
+    for (const auto& [fraction, expectedDb, tolerance] :
+         { std::tuple { 0.1, 0.0, 0.004 }, std::tuple { 0.4, 0.0, 0.004 }, std::tuple { 0.45, -12.04, 0.02 } })
     {
         const double hz = fraction * internal;
         Converters rt (host, internal);

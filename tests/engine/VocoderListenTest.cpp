@@ -64,7 +64,8 @@ TEST_P (EngineListen, OutputBandsFollowTheInputSpectrum)
     {
         inDb.push_back (10.0 * std::log10 (bandPower (input, b.lo, b.hi, rate, skip) + 1e-30));
         outDb.push_back (10.0 * std::log10 (bandPower (output, b.lo, b.hi, rate, skip) + 1e-30));
-        std::printf ("%s band %6.0f..%6.0f Hz: in %7.1f dB, out %7.1f dB\n", mode.name, b.lo, b.hi, inDb.back(), outDb.back());
+        std::printf ("%s band %6.0f..%6.0f Hz: in %7.1f dB, out %7.1f dB\n", mode.name, b.lo, b.hi, inDb.back(),
+                     outDb.back());
     }
 
     for (float x : output)
@@ -89,8 +90,10 @@ TEST_P (EngineListen, OutputBandsFollowTheInputSpectrum)
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, EngineListen,
-                          ::testing::Values (ModeCase { "filterbank-pink", false, 0 }, ModeCase { "filterbank-saw", false, 5 },
+                          ::testing::Values (ModeCase { "filterbank-pink", false, 0 },
+                                             ModeCase { "filterbank-saw", false, 5 },
                                              ModeCase { "spectral-pink", true, 0 }),
                           [] (const auto& testInfo) {
-                              return std::string (testInfo.param.spectral ? "Spectral" : "FilterBank") + std::to_string (testInfo.param.carrier);
+                              return std::string (testInfo.param.spectral ? "Spectral" : "FilterBank")
+                                     + std::to_string (testInfo.param.carrier);
                           });

@@ -56,7 +56,8 @@ void writeCorpus (const juce::File& dir)
     writeSeed (dir, "early-version.state", wrapXml (early));
 
     writeSeed (dir, "band-count-text.state",
-               wrapXml ("<vestralsibilostate><PARAM id=\"bands\" value=\"22.7\"/><PARAM id=\"gain\" value=\"x\"/></vestralsibilostate>"));
+               wrapXml ("<vestralsibilostate><PARAM id=\"bands\" value=\"22.7\"/><PARAM id=\"gain\" "
+                        "value=\"x\"/></vestralsibilostate>"));
     writeSeed (dir, "other-plugin.state", wrapXml ("<OtherState><PARAM id=\"bands\" value=\"3\"/></OtherState>"));
 }
 } // namespace

@@ -15,9 +15,16 @@ TEST (HostVst3, LoadsWithItsNameParametersAndLayouts)
     const auto& parameters = plugin->getParameters();
     ASSERT_EQ (parameters.size(), 145);
     const std::pair<int, const char*> names[] = {
-        { 0, "Bands" },     { 1, "Minimum channel frequency" }, { 7, "Output gain" },  { 8, "Bypass" },
-        { 9, "Band 1 level" }, { 72, "Band 64 level" },   { 73, "Processing mode" },
-        { 74, "Legacy FFT size (ignored)" }, { 80, "Carrier bandwidth" }, { 81, "Band 65 level" },
+        { 0, "Bands" },
+        { 1, "Minimum channel frequency" },
+        { 7, "Output gain" },
+        { 8, "Bypass" },
+        { 9, "Band 1 level" },
+        { 72, "Band 64 level" },
+        { 73, "Processing mode" },
+        { 74, "Legacy FFT size (ignored)" },
+        { 80, "Carrier bandwidth" },
+        { 81, "Band 65 level" },
         { 144, "Band 128 level" },
     };
     for (const auto& [index, name] : names)

@@ -26,11 +26,11 @@ TEST (ProcessorParameters, HostOrderIsFixed)
     ASSERT_EQ (p.getParameters().size(), parameterCount);
 
     const std::pair<int, const char*> order[] = {
-        { 0, "bands" },       { 1, "start" },       { 2, "end" },          { 3, "inputWidth" },
-        { 4, "outputWidth" }, { 5, "attack" },      { 6, "release" },      { 7, "gain" },
-        { 8, "bypass" },      { 9, "bandGain1" },   { 18, "bandGain10" },  { 72, "bandGain64" },
-        { 73, "mode" },       { 74, "fftSize" },    { 75, "fftFrame" },    { 76, "carrier" },
-        { 77, "fftLowMs" },   { 78, "sampleRate" }, { 79, "bitDepth" },    { 80, "carrierBandwidth" },
+        { 0, "bands" },       { 1, "start" },         { 2, "end" },         { 3, "inputWidth" },
+        { 4, "outputWidth" }, { 5, "attack" },        { 6, "release" },     { 7, "gain" },
+        { 8, "bypass" },      { 9, "bandGain1" },     { 18, "bandGain10" }, { 72, "bandGain64" },
+        { 73, "mode" },       { 74, "fftSize" },      { 75, "fftFrame" },   { 76, "carrier" },
+        { 77, "fftLowMs" },   { 78, "sampleRate" },   { 79, "bitDepth" },   { 80, "carrierBandwidth" },
         { 81, "bandGain65" }, { 144, "bandGain128" },
     };
     for (const auto& [index, id] : order)
@@ -59,7 +59,13 @@ TEST (ProcessorParameters, HostOrderIsFixed)
 TEST (ProcessorParameters, NamesClassesRangesAndDefaults)
 {
     SibiloProcessor p;
-    enum Kind { Int, Float, Bool, Choice };
+    enum Kind
+    {
+        Int,
+        Float,
+        Bool,
+        Choice
+    };
     struct Row
     {
         const char* id;
@@ -95,10 +101,11 @@ TEST (ProcessorParameters, NamesClassesRangesAndDefaults)
         ASSERT_NE (parameter, nullptr) << row.id;
         EXPECT_EQ (parameter->getName (100), juce::String (row.name));
 
-        const bool classMatches = (row.kind == Int && dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr)
-                                  || (row.kind == Float && dynamic_cast<juce::AudioParameterFloat*> (parameter) != nullptr)
-                                  || (row.kind == Bool && dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
-                                  || (row.kind == Choice && dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr);
+        const bool classMatches =
+            (row.kind == Int && dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr)
+            || (row.kind == Float && dynamic_cast<juce::AudioParameterFloat*> (parameter) != nullptr)
+            || (row.kind == Bool && dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
+            || (row.kind == Choice && dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr);
         EXPECT_TRUE (classMatches) << row.id;
 
         const auto& range = parameter->getNormalisableRange();
@@ -109,12 +116,15 @@ TEST (ProcessorParameters, NamesClassesRangesAndDefaults)
         EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue (row.id)->load(), row.defaultValue) << row.id;
     }
 
-    const auto choices = [&p] (const char* id) { return dynamic_cast<juce::AudioParameterChoice*> (p.parameters.getParameter (id))->choices; };
+    const auto choices = [&p] (const char* id) {
+        return dynamic_cast<juce::AudioParameterChoice*> (p.parameters.getParameter (id))->choices;
+    };
     EXPECT_EQ (choices ("mode"), juce::StringArray ({ "Filter bank (IIR)", "Spectral (FFT)" }));
     EXPECT_EQ (choices ("fftSize"), juce::StringArray ({ "2048", "4096", "8192", "16384", "32768" }));
-    EXPECT_EQ (choices ("fftFrame"), juce::StringArray ({ "128 Fast", "256 Balanced", "512 Fine", "1024", "2048", "4096" }));
+    EXPECT_EQ (choices ("fftFrame"),
+               juce::StringArray ({ "128 Fast", "256 Balanced", "512 Fine", "1024", "2048", "4096" }));
     EXPECT_EQ (choices ("carrier"), juce::StringArray ({ "Pink noise", "Fixed-seed pink", "Sine", "Triangle", "Square",
-                                                          "Sawtooth", "Half sine (DC-free)" }));
+                                                         "Sawtooth", "Half sine (DC-free)" }));
 }
 
 TEST (ProcessorParameters, SkewedCentresAndNormalisedDefaults)
@@ -134,9 +144,16 @@ TEST (ProcessorParameters, SkewedCentresAndNormalisedDefaults)
     EXPECT_FLOAT_EQ (valueAtHalf ("inputWidth"), 100.0f);
 
     const std::pair<const char*, float> defaults[] = {
-        { "bands", 21.0f / 127.0f }, { "start", 0.3085f }, { "end", 0.8098f },      { "release", 0.1024f },
-        { "gain", 0.6875f },         { "bandGain1", 0.8333f }, { "carrierBandwidth", 0.431f },
-        { "sampleRate", 1.0f },      { "bitDepth", 1.0f },  { "attack", 0.0f },
+        { "bands", 21.0f / 127.0f },
+        { "start", 0.3085f },
+        { "end", 0.8098f },
+        { "release", 0.1024f },
+        { "gain", 0.6875f },
+        { "bandGain1", 0.8333f },
+        { "carrierBandwidth", 0.431f },
+        { "sampleRate", 1.0f },
+        { "bitDepth", 1.0f },
+        { "attack", 0.0f },
     };
     for (const auto& [id, normalised] : defaults)
         EXPECT_NEAR (p.parameters.getParameter (id)->getDefaultValue(), normalised, 1e-4f) << id;

@@ -41,10 +41,14 @@ TEST (ProcessorShell, AcceptsExactlyThreeLayouts)
         bool accepted;
     };
     const Case cases[] = {
-        { Set::mono(), Set::mono(), true },          { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), true },        { Set::stereo(), Set::mono(), false },
-        { Set::disabled(), Set::stereo(), false },   { Set::disabled(), Set::mono(), false },
-        { Set::create5point1(), Set::create5point1(), false }, { Set::stereo(), Set::createLCR(), false },
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::disabled(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::stereo(), Set::createLCR(), false },
         { Set::mono(), Set::createLCR(), false },
     };
 

@@ -1,6 +1,6 @@
+#include "engine/pipeline/BlockPipeline.h"
 #include "processor/ParameterLayout.h"
 #include "processor/StatePersistence.h"
-#include "engine/pipeline/BlockPipeline.h"
 #include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
@@ -126,11 +126,11 @@ TEST (StateMigration, MissingEntriesTakeTheirMigrationValues)
     loadState (p, wrap (stateXml (params)));
 
     EXPECT_EQ (plainValue (p, "bands"), 30.0f);
-    EXPECT_EQ (plainValue (p, "fftFrame"), 0.0f);            // "128 Fast", not the layout default
-    EXPECT_EQ (plainValue (p, "carrierBandwidth"), 100.0f);  // not 86.2
+    EXPECT_EQ (plainValue (p, "fftFrame"), 0.0f);           // "128 Fast", not the layout default
+    EXPECT_EQ (plainValue (p, "carrierBandwidth"), 100.0f); // not 86.2
     EXPECT_EQ (plainValue (p, "bandGain70"), 0.0f);
     EXPECT_EQ (plainValue (p, "bandGain64"), -3.0f);
-    EXPECT_EQ (plainValue (p, "attack"), 0.5f);              // no migration entry: the default
+    EXPECT_EQ (plainValue (p, "attack"), 0.5f); // no migration entry: the default
     EXPECT_EQ (plainValue (p, "sampleRate"), 384000.0f);
     EXPECT_EQ (plainValue (p, "fftSize"), 3.0f);
 }
@@ -138,8 +138,12 @@ TEST (StateMigration, MissingEntriesTakeTheirMigrationValues)
 TEST (StateMigration, BandCountIsRepaired)
 {
     const std::pair<juce::String, float> cases[] = {
-        { param ("bands", "200"), 128.0f }, { param ("bands", "0"), 1.0f },   { param ("bands", "abc"), 1.0f },
-        { "<PARAM id=\"bands\"/>", 1.0f },  { param ("bands", "22.7"), 22.0f }, { param ("bands", "-5"), 1.0f },
+        { param ("bands", "200"), 128.0f },
+        { param ("bands", "0"), 1.0f },
+        { param ("bands", "abc"), 1.0f },
+        { "<PARAM id=\"bands\"/>", 1.0f },
+        { param ("bands", "22.7"), 22.0f },
+        { param ("bands", "-5"), 1.0f },
         { param ("bands", "99999999999999999999"), 128.0f },
     };
     for (const auto& [entry, expected] : cases)
@@ -201,15 +205,16 @@ TEST (StateRefusal, ForeignOrDamagedBlocksChangeNothing)
     p.uiLanguage.setRawValue (2);
     const auto before = allValues (p);
 
-    const std::string validXml = "<VestralSibiloState uiLanguage=\"zh\"><PARAM id=\"bands\" value=\"7\"/></VestralSibiloState>";
+    const std::string validXml =
+        "<VestralSibiloState uiLanguage=\"zh\"><PARAM id=\"bands\" value=\"7\"/></VestralSibiloState>";
     const juce::MemoryBlock refused[] = {
         {},
         juce::MemoryBlock ("VC2!\x10\x00\x00\x00", 8),
-        juce::MemoryBlock (validXml.data(), validXml.size()),                     // bare XML
+        juce::MemoryBlock (validXml.data(), validXml.size()), // bare XML
         wrap ("<OtherPluginState uiLanguage=\"zh\"><PARAM id=\"bands\" value=\"7\"/></OtherPluginState>"),
-        rawBlock (0x21324357, (int32_t) validXml.size(), validXml),             // wrong magic
-        rawBlock (0x21324356, 0, validXml),                                     // zero length
-        rawBlock (0x21324356, -1, validXml),                                    // length that overflows
+        rawBlock (0x21324357, (int32_t) validXml.size(), validXml), // wrong magic
+        rawBlock (0x21324356, 0, validXml),                         // zero length
+        rawBlock (0x21324356, -1, validXml),                        // length that overflows
         rawBlock (0x21324356, (int32_t) 0x80000000u, validXml),
         rawBlock (0x21324356, 5, "no xml at all"),
         rawBlock (0x21324356, 40, "<VestralSibiloState><PARAM id=\"bands\" value=\"7\"/>"), // cut short: unclosed
@@ -228,14 +233,16 @@ TEST (StateRefusal, ForeignOrDamagedBlocksChangeNothing)
 TEST (StateRefusal, RootTagInOtherLetterCaseIsAccepted)
 {
     SibiloProcessor p;
-    loadState (p, wrap ("<vestralsibilostate uiLanguage=\"zh\"><PARAM id=\"bands\" value=\"7\"/></vestralsibilostate>"));
+    loadState (p,
+               wrap ("<vestralsibilostate uiLanguage=\"zh\"><PARAM id=\"bands\" value=\"7\"/></vestralsibilostate>"));
     EXPECT_EQ (plainValue (p, "bands"), 7.0f);
     EXPECT_EQ (p.uiLanguage.rawValue(), 1);
 }
 
 TEST (StateRobustness, HostileBlocksAreHandledSafely)
 {
-    const std::string valid = "<VestralSibiloState uiLanguage=\"ja\"><PARAM id=\"bands\" value=\"9\"/></VestralSibiloState>";
+    const std::string valid =
+        "<VestralSibiloState uiLanguage=\"ja\"><PARAM id=\"bands\" value=\"9\"/></VestralSibiloState>";
 
     // A length field larger than the data: only what is there is read.
     {
@@ -248,8 +255,9 @@ TEST (StateRobustness, HostileBlocksAreHandledSafely)
     // Text that is not UTF-8 in a value the plug-in does not know: the rest still loads.
     {
         SibiloProcessor p;
-        std::string text = "<VestralSibiloState><PARAM id=\"x\" value=\"\xff\xfe\xc3\"/><PARAM id=\"bands\" value=\"11\"/>"
-                           "<PARAM id=\"gain\" value=\"\xe2\x82\"/></VestralSibiloState>";
+        std::string text =
+            "<VestralSibiloState><PARAM id=\"x\" value=\"\xff\xfe\xc3\"/><PARAM id=\"bands\" value=\"11\"/>"
+            "<PARAM id=\"gain\" value=\"\xe2\x82\"/></VestralSibiloState>";
         auto block = rawBlock (0x21324356, (int32_t) text.size(), text);
         p.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_EQ (plainValue (p, "bands"), 11.0f);
@@ -337,7 +345,8 @@ TEST (StateConcurrency, LoadingWhileAudioRunsGivesTheNextBlockTheWholeSet)
             auto& pipeline = p.getPipeline();
             {
                 const std::lock_guard<std::mutex> hold (usedLock);
-                used = pipeline.isSpectralModeInEffect() ? pipeline.spectral().settings : pipeline.filterBank().settings;
+                used =
+                    pipeline.isSpectralModeInEffect() ? pipeline.spectral().settings : pipeline.filterBank().settings;
             }
             ++blocks;
         }

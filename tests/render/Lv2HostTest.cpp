@@ -24,8 +24,8 @@ TEST_F (Host, Lv2InLilvHostProcessesSoundAndFallsSilent)
     writeAudio (file ("in.wav"), loudThenSilent (2, second, 3 * second, rate), rate, true);
 
     setenv ("LV2_PATH", SIBILO_LV2_DIR, 1);
-    const auto run = runProgram ({ SIBILO_LV2_HOST_EXE, SIBILO_LV2_URI, file ("in.wav").getFullPathName(),
-                                   file ("out.wav").getFullPathName() });
+    const auto run = runProgram (
+        { SIBILO_LV2_HOST_EXE, SIBILO_LV2_URI, file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     const auto out = readAudio (file ("out.wav"));

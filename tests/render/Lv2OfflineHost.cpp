@@ -89,7 +89,10 @@ struct Port
 // Lilv nodes freed with the world.
 struct Nodes
 {
-    explicit Nodes (LilvWorld* w) : world (w) {}
+    explicit Nodes (LilvWorld* w)
+        : world (w)
+    {
+    }
     ~Nodes()
     {
         for (auto* node : owned)

@@ -223,8 +223,8 @@ TEST_F (Render, RefusalsExitWithTwoSayWhyAndWriteNothing)
 TEST_F (Render, SavedStateGivesTheSameOutputAsItsSettings)
 {
     const auto input = makeInput();
-    const juce::StringArray settings { "--set", "carrier=1", "--set", "bands=40", "--set", "gain=-9",
-                                       "--set", "sampleRate=22050" };
+    const juce::StringArray settings { "--set", "carrier=1", "--set", "bands=40",
+                                       "--set", "gain=-9",   "--set", "sampleRate=22050" };
     auto saving = settings;
     saving.addArray ({ "--save-state", file ("saved.state").getFullPathName() });
 
@@ -331,8 +331,9 @@ TEST_F (Render, ListsEveryParameterInHostOrder)
     juce::StringArray rows;
     rows.addLines (run.output.trimEnd());
     ASSERT_EQ (rows.size(), 1 + 145);
-    const std::pair<int, const char*> expected[] = { { 0, "bands" }, { 8, "bypass" }, { 9, "bandGain1" },
-                                                     { 73, "mode" }, { 76, "carrier" }, { 80, "carrierBandwidth" },
+    const std::pair<int, const char*> expected[] = { { 0, "bands" },        { 8, "bypass" },
+                                                     { 9, "bandGain1" },    { 73, "mode" },
+                                                     { 76, "carrier" },     { 80, "carrierBandwidth" },
                                                      { 144, "bandGain128" } };
     for (const auto& [index, id] : expected)
     {

@@ -12,7 +12,10 @@ namespace sibilo::testing
 class FakePipelineHost : public PipelineHost
 {
 public:
-    FakePipelineHost() : settings (convertSettings (defaultRawValues())) {}
+    FakePipelineHost()
+        : settings (convertSettings (defaultRawValues()))
+    {
+    }
 
     EngineSettings snapshotSettings() const override { return settings; }
     int getLatencySamples() const override { return latency; }
@@ -30,7 +33,10 @@ public:
 // A pipeline with its host and published values, ready to process stereo blocks.
 struct PipelineRig
 {
-    explicit PipelineRig (uint32_t seedCounter = 12345u) : pipeline (host, published, seedCounter) {}
+    explicit PipelineRig (uint32_t seedCounter = 12345u)
+        : pipeline (host, published, seedCounter)
+    {
+    }
 
     void prepare (double rate) { pipeline.prepareToPlay (rate); }
 

@@ -35,12 +35,12 @@ void installCarrierBand (CarrierVoice& voice, const CarrierBandDesign& design) n
 }
 
 void applyCarrierWidth (CarrierVoices& voices, int count, const PinkSpectrumTable& table, bool applyNow,
-                        double x) noexcept
+                        double bandwidth) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
         auto& v = voices[(size_t) i];
-        designCarrierFilter (v.filter[0], table, applyNow, x);
+        designCarrierFilter (v.filter[0], table, applyNow, bandwidth);
         mirrorCarrierFilter (v.filter[0], v.filter[1], applyNow);
     }
 }

@@ -44,10 +44,10 @@ CarrierBandDesign designCarrierBand (double loHz, double hiHz, double centreHz, 
 // bandwidth in effect afterwards (applyCarrierWidth with applyNow).
 void installCarrierBand (CarrierVoice& voice, const CarrierBandDesign& design) noexcept;
 
-// Designs the left filter of bands [0, count) for bandwidth x and mirrors it to the
+// Designs the left filter of bands [0, count) for a bandwidth and mirrors it to the
 // right; without applyNow the coefficients ramp there over 10 ms.
 void applyCarrierWidth (CarrierVoices& voices, int count, const PinkSpectrumTable& table, bool applyNow,
-                        double x) noexcept;
+                        double bandwidth) noexcept;
 
 // Summed power of the reference carrier pairs of bands [0, count) at angle omega,
 // at least 1: where neighbouring carrier bands overlap, dividing by its square root
@@ -66,7 +66,7 @@ void resetCarriers (CarrierVoices& voices, CarrierType carrier) noexcept;
 inline double carrierSample (CarrierVoice& voice, int channel, CarrierType type, double normalisation) noexcept
 {
     const double pink = nextPink (voice.noise[channel]);
-    const double x = carrierNoise (voice.filter[channel], pink) * normalisation;
-    return renderCarrier (voice.oscillator[channel], type, voice.filter[channel], x);
+    const double noise = carrierNoise (voice.filter[channel], pink) * normalisation;
+    return renderCarrier (voice.oscillator[channel], type, voice.filter[channel], noise);
 }
 } // namespace sibilo

@@ -57,16 +57,16 @@ double carrierWidthFor (CarrierType carrier, float carrierBandwidth) noexcept
     return std::clamp ((double) carrierBandwidth, 0.0, 200.0);
 }
 
-double carrierWidthDivisor (const CarrierFilter& f, double x) noexcept
+double carrierWidthDivisor (const CarrierFilter& f, double bandwidth) noexcept
 {
-    if (x >= referenceBandwidth)
-        return std::exp2 (-(x - referenceBandwidth) / 10.0);
+    if (bandwidth >= referenceBandwidth)
+        return std::exp2 (-(bandwidth - referenceBandwidth) / 10.0);
 
     // Below 50 an extra narrowing brings even wide bands to a Q of at least 16 at 0.
-    double h = 0.03 * (x - referenceBandwidth);
-    if (x < 50.0)
+    double h = 0.03 * (bandwidth - referenceBandwidth);
+    if (bandwidth < 50.0)
     {
-        const double shape = 1.0 - x / 50.0;
+        const double shape = 1.0 - bandwidth / 50.0;
         h -= std::max (0.0, std::log2 (2.0 * f.bwRef / f.fcRef)) * shape * shape;
     }
 
@@ -76,15 +76,15 @@ double carrierWidthDivisor (const CarrierFilter& f, double x) noexcept
     return (prewarp (f.hiHz) - prewarp (f.loHz)) / ((1.0 + tRef * tRef) * prewarp (wanted));
 }
 
-void designCarrierFilter (CarrierFilter& f, const PinkSpectrumTable& table, bool applyNow, double x) noexcept
+void designCarrierFilter (CarrierFilter& f, const PinkSpectrumTable& table, bool applyNow, double bandwidth) noexcept
 {
-    if (x != f.bandwidth)
+    if (bandwidth != f.bandwidth)
     {
-        f.bandwidth = x;
-        designBandPass (f.target, f.loHz, f.hiHz, f.rateHz, carrierWidthDivisor (f, x), f.centreHz);
-        f.openMixTarget = std::clamp ((x - 190.0) / 10.0, 0.0, 1.0);
+        f.bandwidth = bandwidth;
+        designBandPass (f.target, f.loHz, f.hiHz, f.rateHz, carrierWidthDivisor (f, bandwidth), f.centreHz);
+        f.openMixTarget = std::clamp ((bandwidth - 190.0) / 10.0, 0.0, 1.0);
 
-        if (x == referenceBandwidth)
+        if (bandwidth == referenceBandwidth)
         {
             f.gainTarget = 1.0;
         }

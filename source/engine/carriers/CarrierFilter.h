@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/carriers/CarrierType.h"
 #include "engine/carriers/PinkSpectrumTable.h"
 #include "engine/design/BandPass.h"
-#include "engine/carriers/CarrierType.h"
 
 #include <cstdint>
 
@@ -47,10 +47,10 @@ void initialiseCarrierFilter (CarrierFilter& f, double loHz, double hiHz, double
 // carrier bandwidth setting guarded to 0..200.
 double carrierWidthFor (CarrierType carrier, float carrierBandwidth) noexcept;
 
-// Designs target, gain and open share for bandwidth x (0..200) and starts a 10 ms
-// ramp towards them; applyNow jumps there instead. Returns at once when x is the
+// Designs target, gain and open share for bandwidth 0..200 and starts a 10 ms
+// ramp towards them; applyNow jumps there instead. Returns at once when it is the
 // bandwidth already designed.
-void designCarrierFilter (CarrierFilter& f, const PinkSpectrumTable& table, bool applyNow, double x) noexcept;
+void designCarrierFilter (CarrierFilter& f, const PinkSpectrumTable& table, bool applyNow, double bandwidth) noexcept;
 
 // Only a band's left filter is designed; the right one follows it, ramping from its
 // own current values to the same targets.
@@ -81,6 +81,6 @@ inline double carrierNoise (CarrierFilter& f, double pink) noexcept
     return ((1.0 - f.openMix) * y + f.openMix * pink) * f.gain;
 }
 
-// The width divisor for bandwidth x (larger divisor, narrower band).
-double carrierWidthDivisor (const CarrierFilter& f, double x) noexcept;
+// The width divisor for a bandwidth (larger divisor, narrower band).
+double carrierWidthDivisor (const CarrierFilter& f, double bandwidth) noexcept;
 } // namespace sibilo

@@ -20,8 +20,8 @@ public:
         previous = _mm_getcsr();
         _mm_setcsr (previous | flushToZeroAndDenormalsAreZero);
 #elif defined(__aarch64__)
-        asm volatile ("mrs %0, fpcr" : "=r"(previous));
-        asm volatile ("msr fpcr, %0" : : "r"(previous | flushToZero));
+        asm volatile("mrs %0, fpcr" : "=r"(previous));
+        asm volatile("msr fpcr, %0" : : "r"(previous | flushToZero));
 #endif
     }
 
@@ -30,7 +30,7 @@ public:
 #if defined(__SSE__) || defined(__x86_64__) || defined(_M_X64)
         _mm_setcsr (previous);
 #elif defined(__aarch64__)
-        asm volatile ("msr fpcr, %0" : : "r"(previous));
+        asm volatile("msr fpcr, %0" : : "r"(previous));
 #endif
     }
 

@@ -13,9 +13,9 @@ struct VoiceCoreContext
     bool spectralMode = false;
     FilterBankEngine* filterBank = nullptr;
     SpectralEngine* spectral = nullptr;
-    float* bandPeaks = nullptr;              // 128 entries; only raised, never lowered
+    float* bandPeaks = nullptr;               // 128 entries; only raised, never lowered
     const EngineSettings* settings = nullptr; // the block's snapshot; only its bit depth is read here
-    double quantiserScale = 0.0;             // 2^(bitDepth - 1)
+    double quantiserScale = 0.0;              // 2^(bitDepth - 1)
 };
 
 // Turns a stereo chunk at the engine rate into vocoder output, in place: analysis of

@@ -46,8 +46,8 @@ std::complex<double> pairResponse (const PairCoefficients& c, double cosOmega, d
     return h;
 }
 
-void designBandPass (BandPassPair& pair, double loHz, double hiHz, double rate,
-                     double widthDivisor, double centreHz) noexcept
+void designBandPass (BandPassPair& pair, double loHz, double hiHz, double rate, double widthDivisor,
+                     double centreHz) noexcept
 {
     using std::numbers::pi;
     const auto prewarp = [rate] (double f) { return std::tan (pi * f / rate); };

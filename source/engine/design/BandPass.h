@@ -78,6 +78,6 @@ std::complex<double> pairResponse (const PairCoefficients& c, double cosOmega, d
 // pre-warped. A larger widthDivisor gives a narrower band; centreHz <= 0 takes the
 // geometric centre of the pre-warped edges. The result has unity gain at its
 // reported centre and zeroed states.
-void designBandPass (BandPassPair& pair, double loHz, double hiHz, double rate,
-                     double widthDivisor, double centreHz) noexcept;
+void designBandPass (BandPassPair& pair, double loHz, double hiHz, double rate, double widthDivisor,
+                     double centreHz) noexcept;
 } // namespace sibilo

@@ -37,8 +37,8 @@ double pinkBandEnergy (double rate, const BandPassPair& pair, int points) noexce
         const double cosTheta = std::cos (theta);
         const double pink = std::norm (pinkResponse (std::cos (omega), std::sin (omega)));
 
-        sum += whiteNoiseDensity / rate * pink * pairMagnitudeSquared (pair.coefficients, omega)
-               * b / (cosTheta * cosTheta) * step;
+        sum += whiteNoiseDensity / rate * pink * pairMagnitudeSquared (pair.coefficients, omega) * b
+               / (cosTheta * cosTheta) * step;
     }
 
     return std::max (sum, 1e-12);

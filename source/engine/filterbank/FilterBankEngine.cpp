@@ -24,8 +24,8 @@ constexpr double crossfadeSeconds = 0.01;
 
 void applyWidthToBank (FilterBank& bank, const FilterBankEngine& engine, bool applyNow) noexcept
 {
-    const double x = carrierWidthFor (engine.settings.carrier, engine.settings.carrierBandwidth);
-    applyCarrierWidth (bank.carriers, bank.count, engine.pinkTable, applyNow, x);
+    const double width = carrierWidthFor (engine.settings.carrier, engine.settings.carrierBandwidth);
+    applyCarrierWidth (bank.carriers, bank.count, engine.pinkTable, applyNow, width);
 }
 
 void setGainTargets (std::array<double, maxBands>& targets, const EngineSettings& s) noexcept
@@ -72,7 +72,8 @@ void designFilterBank (FilterBank& bank, int count, const FilterBankEngine& engi
     for (int j = 0; j < bank.count; ++j)
     {
         const double omega = 2.0 * std::numbers::pi * layout.centreHz[(size_t) j] / rate;
-        bank.voices[(size_t) j].overlapNorm = 1.0 / std::sqrt (carrierOverlapPower (carrierDesigns.data(), bank.count, omega));
+        bank.voices[(size_t) j].overlapNorm =
+            1.0 / std::sqrt (carrierOverlapPower (carrierDesigns.data(), bank.count, omega));
     }
 
     for (int i = bank.count; i < maxBands; ++i)

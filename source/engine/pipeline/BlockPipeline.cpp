@@ -30,14 +30,11 @@ void BlockPipeline::prepareToPlay (double sampleRate)
     if (sinc.isEmpty())
         sinc.build();
 
-    const int history = downConverterHistoryLength (hostRateHz);
-    down.historyL.assign ((size_t) history, 0.0f);
-    down.historyR.assign ((size_t) history, 0.0f);
-    down.historyMask = history - 1;
+    prepareDownConverter (down, hostRateHz);
 
     ratio = 1.0;
     resamplingActive = false;
-    down.tapCount = conversionDelayInternal + 2;
+    down.tapCount = downConverterTapCount (1.0);
     down.resetCounters();
     up.resetCounters();
 
@@ -78,7 +75,7 @@ void BlockPipeline::applySettings (const EngineSettings& settings) noexcept
 
     ratio = std::max (lowestInternalRate / hostRateHz, std::min (1.0, internalRateHz / hostRateHz));
     resamplingActive = ratio < 0.999999999;
-    down.tapCount = (int32_t) std::ceil (conversionDelayInternal / ratio) + 2;
+    down.tapCount = downConverterTapCount (ratio);
     down.resetCounters();
     up.resetCounters();
 
@@ -270,13 +267,11 @@ void BlockPipeline::publishMeters (const AudioBlock& block, const EngineSettings
     const double rate = block.hostSampleRate > lowestInternalRate ? block.hostSampleRate : lowestInternalRate;
     const double decay = std::exp (-block.numSamples / (rate * 0.3));
     float previous = published.outputPeak.load();
-    while (! published.outputPeak.compare_exchange_weak (previous,
-                                                          std::max (blockPeak, (float) (previous * decay))))
+    while (! published.outputPeak.compare_exchange_weak (previous, std::max (blockPeak, (float) (previous * decay))))
     {
     }
 
-    const int count =
-        spectralInEffect ? s.bandCount : filterBankEngine->banks[filterBankEngine->activeBank].count;
+    const int count = spectralInEffect ? s.bandCount : filterBankEngine->banks[filterBankEngine->activeBank].count;
     published.activeBandCount.store (std::clamp (count, 1, maxBands));
     for (int k = 0; k < maxBands; ++k)
     {

@@ -35,10 +35,10 @@ public:
     {
         const int64_t time = transport.hasTime ? transport.timeInSamples : 0;
         const bool started = transport.isPlaying && ! wasPlaying;
-        const bool jumped = transport.isPlaying && wasPlaying && transport.hasTime && hadTimeInfo
-                            && time != expectedPosition;
-        const bool restart = carrier == CarrierType::fixedSeedPink
-                             && (started || jumped || lastCarrier != CarrierType::fixedSeedPink);
+        const bool jumped =
+            transport.isPlaying && wasPlaying && transport.hasTime && hadTimeInfo && time != expectedPosition;
+        const bool restart =
+            carrier == CarrierType::fixedSeedPink && (started || jumped || lastCarrier != CarrierType::fixedSeedPink);
 
         wasPlaying = transport.isPlaying;
         hadTimeInfo = transport.isPlaying && transport.hasTime;
@@ -59,7 +59,10 @@ private:
 class SeedSource
 {
 public:
-    explicit SeedSource (uint32_t initialCounter) noexcept : counter (initialCounter) {}
+    explicit SeedSource (uint32_t initialCounter) noexcept
+        : counter (initialCounter)
+    {
+    }
 
     uint32_t next (CarrierType carrier) noexcept
     {

@@ -16,7 +16,7 @@ struct PublishedValues
     std::atomic<float> spectralDelayMs { 0.0f };
     std::atomic<int32_t> spectralTaps { 512 };
     std::atomic<int32_t> activeBandCount { 0 }; // bands the engine in effect runs
-    std::atomic<float> outputPeak { 0.0f };      // largest output level since the last take, decaying
+    std::atomic<float> outputPeak { 0.0f };     // largest output level since the last take, decaying
     std::array<std::atomic<float>, maxBands> bandMeter {};
 
     PublishedValues()

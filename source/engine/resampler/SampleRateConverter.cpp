@@ -12,6 +12,20 @@ int downConverterHistoryLength (double hostRate) noexcept
     return smallestPowerOfTwoAtLeast ((int64_t) (2.0 * SincTable::halfWidth * hostRate / lowestInternalRate) + 8);
 }
 
+void prepareDownConverter (DownConverter& dc, double hostRate)
+{
+    const int history = downConverterHistoryLength (hostRate);
+    dc.historyL.assign ((size_t) history, 0.0f);
+    dc.historyR.assign ((size_t) history, 0.0f);
+    dc.historyMask = history - 1;
+    dc.resetCounters();
+}
+
+int32_t downConverterTapCount (double ratio) noexcept
+{
+    return (int32_t) std::ceil (conversionDelayInternal / ratio) + 2;
+}
+
 int downConvertChunk (DownConverter& dc, const SincTable& table, double ratio, const float* inL, const float* inR,
                       int n, InternalChunk& out) noexcept
 {

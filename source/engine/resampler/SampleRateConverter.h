@@ -21,7 +21,11 @@ struct DownConverter
     int64_t outputCount = 0;
     int32_t tapCount = 66;
 
-    void resetCounters() noexcept { writeIndex = fill = 0; inputCount = outputCount = 0; }
+    void resetCounters() noexcept
+    {
+        writeIndex = fill = 0;
+        inputCount = outputCount = 0;
+    }
 };
 
 // Internal rate back to the host rate, with the kernel at its own scale: another 32
@@ -37,7 +41,11 @@ struct UpConverter
     int64_t inputCount = 0;
     int64_t outputCount = 0;
 
-    void resetCounters() noexcept { writeIndex = fill = 0; inputCount = outputCount = 0; }
+    void resetCounters() noexcept
+    {
+        writeIndex = fill = 0;
+        inputCount = outputCount = 0;
+    }
 };
 
 // The internal-rate chunk both converters and the core work on; a 256-sample host
@@ -57,6 +65,13 @@ inline constexpr double lowestInternalRate = 8000.0;
 // History length for a host rate: the longest kernel, at the lowest internal rate,
 // plus room for the fractional offset, as a power of two.
 int downConverterHistoryLength (double hostRate) noexcept;
+
+// Sizes the history for a host rate. Allocates: called from prepare only.
+void prepareDownConverter (DownConverter& dc, double hostRate);
+
+// Taps each internal sample sums at a ratio: the kernel's width in host samples
+// plus the fractional offset.
+int32_t downConverterTapCount (double ratio) noexcept;
 
 // Converts n host samples (n <= 256) at ratio r < 1 and returns the number of
 // internal samples written to out.

@@ -99,20 +99,19 @@ std::vector<ParameterSpec> buildTable()
     addBandGains (t, 1, 64);
 
     t.push_back (choice (id::mode, "Processing mode", { "Filter bank (IIR)", "Spectral (FFT)" }, 0, &Raw::mode));
-    t.push_back (choice (id::fftSize, "Legacy FFT size (ignored)", { "2048", "4096", "8192", "16384", "32768" }, 3,
-                         nullptr));
+    t.push_back (
+        choice (id::fftSize, "Legacy FFT size (ignored)", { "2048", "4096", "8192", "16384", "32768" }, 3, nullptr));
     t.push_back (choice (id::fftFrame, "FFT resolution",
                          { "128 Fast", "256 Balanced", "512 Fine", "1024", "2048", "4096" }, 2, &Raw::fftFrame));
-    t.push_back (choice (id::carrier, "Carrier waveform",
-                         { "Pink noise", "Fixed-seed pink", "Sine", "Triangle", "Square", "Sawtooth",
-                           "Half sine (DC-free)" },
-                         0, &Raw::carrier));
+    t.push_back (
+        choice (id::carrier, "Carrier waveform",
+                { "Pink noise", "Fixed-seed pink", "Sine", "Triangle", "Square", "Sawtooth", "Half sine (DC-free)" }, 0,
+                &Raw::carrier));
     t.push_back (decimal (id::fftLowMs, "FFT low-frequency delay", 0, 500, 0.1f, skewCentre50Ms, 0, &Raw::fftLowMs));
-    t.push_back (decimal (id::sampleRate, "Internal sample rate", 8000, 384000, 1, skewCentre48kHz, 384000,
-                          &Raw::sampleRate));
+    t.push_back (
+        decimal (id::sampleRate, "Internal sample rate", 8000, 384000, 1, skewCentre48kHz, 384000, &Raw::sampleRate));
     t.push_back (decimal (id::bitDepth, "Output bit depth", 4, 32, 0.1f, 1, 32, &Raw::bitDepth));
-    t.push_back (decimal (id::carrierBandwidth, "Carrier bandwidth", 0, 200, 0.1f, 1, 86.2f,
-                          &Raw::carrierBandwidth));
+    t.push_back (decimal (id::carrierBandwidth, "Carrier bandwidth", 0, 200, 0.1f, 1, 86.2f, &Raw::carrierBandwidth));
 
     addBandGains (t, 65, 128);
     return t;

@@ -55,8 +55,8 @@ struct ParameterSpec
     ParameterKind kind = ParameterKind::decimal;
     float minimum = 0.0f;
     float maximum = 1.0f;
-    float step = 0.0f; // decimals: the snapping interval; others: 1
-    float skew = 1.0f; // decimals: normalised = ((v - min) / (max - min))^skew
+    float step = 0.0f;         // decimals: the snapping interval; others: 1
+    float skew = 1.0f;         // decimals: normalised = ((v - min) / (max - min))^skew
     float defaultValue = 0.0f; // plain value: a count, 0/1, an item index or a physical value
     std::vector<std::string> choices;
 

@@ -45,8 +45,8 @@ void clearAnalysisState (SpectralEngine& e) noexcept
 void applyWidth (SpectralEngine& e, bool applyNow) noexcept
 {
     const int count = std::clamp (e.settings.bandCount, 1, maxBands);
-    const double x = carrierWidthFor (e.settings.carrier, e.settings.carrierBandwidth);
-    applyCarrierWidth (e.voices, count, e.pinkTable, applyNow, x);
+    const double width = carrierWidthFor (e.settings.carrier, e.settings.carrierBandwidth);
+    applyCarrierWidth (e.voices, count, e.pinkTable, applyNow, width);
 }
 
 void analyseFrame (SpectralEngine& e, int channel) noexcept

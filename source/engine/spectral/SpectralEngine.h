@@ -34,7 +34,7 @@ struct SpectralEngine
 
     struct Channel
     {
-        std::array<float, maxFrame> taps {};            // the warped frame captured for the next analysis
+        std::array<float, maxFrame> taps {}; // the warped frame captured for the next analysis
         std::array<double, maxFrame - 1> allpassState {};
         std::array<float, 2 * maxFft> work {};
         std::array<double, maxBands> rawMagnitude {};

@@ -57,7 +57,7 @@ struct SpectralLayout
 // What a layout is designed from.
 struct SpectralLayoutRequest
 {
-    int order = 9;          // 7..12; anything else falls back to 7
+    int order = 9;           // 7..12; anything else falls back to 7
     EngineSettings settings; // as guardForSpectral leaves it
     double rate = 48000.0;
     double pinkTableRate = 48000.0; // the rate the carriers' pink energies are measured at

@@ -14,16 +14,16 @@ constexpr int numProfilePoints = 21;
 
 constexpr double shortBell[2][numProfilePoints] = {
     { 0.000, 0.003, 0.021, 0.062, 0.139, 0.282, 0.447, 0.632, 0.832, 0.953, 0.999,
-      0.947, 0.821, 0.619, 0.434, 0.272, 0.132, 0.058, 0.020, 0.003, 0.000 },   // 128
+      0.947, 0.821, 0.619, 0.434, 0.272, 0.132, 0.058, 0.020, 0.003, 0.000 }, // 128
     { 0.000, 0.004, 0.020, 0.059, 0.142, 0.274, 0.437, 0.636, 0.823, 0.955, 1.000,
-      0.953, 0.820, 0.633, 0.448, 0.271, 0.140, 0.058, 0.018, 0.004, 0.000 },   // 256
+      0.953, 0.820, 0.633, 0.448, 0.271, 0.140, 0.058, 0.018, 0.004, 0.000 }, // 256
 };
 
 // Long frames: a fast rise to a peak at ~0.38 of the frame, a zero crossing at ~0.6 and a shallow
 // negative lobe that sharpens the main lobe's fall without spreading the energy late in the frame.
-constexpr double skewedShape[numProfilePoints] = {
-    0.000, 0.005, 0.033, 0.116, 0.281, 0.522, 0.781, 0.964, 0.986, 0.821, 0.529,
-    0.223, -0.001, -0.100, -0.099, -0.054, -0.013, 0.005, 0.006, 0.002, 0.000 };
+constexpr double skewedShape[numProfilePoints] = { 0.000,  0.005,  0.033,  0.116, 0.281, 0.522,  0.781,
+                                                   0.964,  0.986,  0.821,  0.529, 0.223, -0.001, -0.100,
+                                                   -0.099, -0.054, -0.013, 0.005, 0.006, 0.002,  0.000 };
 
 constexpr int peakIndex[6] = { 63, 127, 195, 390, 780, 1559 };
 
@@ -35,11 +35,11 @@ constexpr double centroidTarget[6] = { 63.289, 127.392, 192.419, 385.279, 771.16
 // 0..n-1. It is clamped level at both ends, so the window meets the silence outside the frame
 // without a corner and its far sidelobes fall off quickly. Also returns the slope at tap 'at',
 // which must be a knot.
-std::vector<double> sampleSpline (const std::vector<double>& x, const std::vector<double>& y,
-                                  int n, int at, double& slopeAt)
+std::vector<double> sampleSpline (const std::vector<double>& x, const std::vector<double>& y, int n, int at,
+                                  double& slopeAt)
 {
     const size_t m = x.size();
-    std::vector<double> h (m - 1), slope (m + 1, 0.0);   // slope[j + 1]: secant of interval j
+    std::vector<double> h (m - 1), slope (m + 1, 0.0); // slope[j + 1]: secant of interval j
     for (size_t j = 0; j + 1 < m; ++j)
     {
         h[j] = x[j + 1] - x[j];
