@@ -2,6 +2,7 @@
 
 #include "engine/carriers/CarrierFilter.h"
 #include "engine/carriers/CarrierType.h"
+#include "engine/carriers/CarrierWaves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +36,6 @@ namespace carrierDetail
 using std::numbers::pi;
 
 constexpr double sqrt3 = 1.7320508075688772;
-constexpr int maxHalfSineHarmonics = 64;
-
-// Standard deviation of a half-wave-rectified sine of peak 1: sqrt(1/4 - 1/pi^2).
-constexpr double halfSineDeviation = 0.3855889214664527;
 
 // polyBLEP: removes the aliasing of a unit step at phase 0 (Välimäki et al.).
 inline double polyBlep (double t, double dt) noexcept
@@ -72,32 +69,6 @@ inline double polyBlamp (double t, double dt) noexcept
     return 0.0;
 }
 
-// Half-wave-rectified sine without its mean, harmonics summed only below half the rate.
-inline double halfSine (double a, double dt) noexcept
-{
-    const auto harmonics = (int32_t) (0.499999 / (2.0 * dt));
-    double v = 0.5 * std::sin (2.0 * pi * a);
-
-    if (harmonics >= 1)
-    {
-        const int count = std::min (harmonics, maxHalfSineHarmonics);
-        const double c = std::cos (4.0 * pi * a);
-        double previous = 1.0; // T0
-        double currentT = c;   // T1
-        double sum = 0.0;
-
-        for (int k = 1; k <= count; ++k)
-        {
-            sum += currentT / (4.0 * k * k - 1.0);
-            const double next = 2.0 * c * currentT - previous;
-            previous = currentT;
-            currentT = next;
-        }
-        v -= 2.0 / pi * sum;
-    }
-
-    return v / halfSineDeviation;
-}
 } // namespace carrierDetail
 
 // The carrier type's waveform at the oscillator's phase, with unit RMS; the noise
@@ -112,13 +83,13 @@ inline double waveformSample (const CarrierOscillator& o, CarrierType type, doub
     using carrierDetail::polyBlep;
     switch (type)
     {
-        case CarrierType::sine: return std::sin (2.0 * std::numbers::pi * a) * std::numbers::sqrt2;
+        case CarrierType::sine: return sineCarrierWave (a);
         case CarrierType::triangle:
             return (1.0 - 4.0 * std::abs (a - 0.5) + 4.0 * dt * (polyBlamp (a, dt) - polyBlamp (b, dt)))
                    * carrierDetail::sqrt3;
         case CarrierType::square: return (a < 0.5 ? 1.0 : -1.0) + polyBlep (a, dt) - polyBlep (b, dt);
         case CarrierType::sawtooth: return (2.0 * a - 1.0 - polyBlep (a, dt)) * carrierDetail::sqrt3;
-        case CarrierType::halfSine: return carrierDetail::halfSine (a, dt);
+        case CarrierType::halfSine: return halfSineCarrierWave (a, dt);
         case CarrierType::pinkNoise:
         case CarrierType::fixedSeedPink: break;
     }

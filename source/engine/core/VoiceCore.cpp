@@ -1,5 +1,6 @@
 #include "engine/core/VoiceCore.h"
 
+#include "engine/core/BandRunner.h"
 #include "engine/core/OutputStage.h"
 #include "engine/core/Smoothing.h"
 #include "engine/filterbank/FilterBankEngine.h"
@@ -39,7 +40,8 @@ StereoPair bankSum (FilterBank& bank, const FilterBankEngine& engine, double xL,
     return sum;
 }
 
-void runFilterBank (const VoiceCoreContext& context, float* left, float* right, int n) noexcept
+// The straightforward form: per sample, per band, per channel.
+void runFilterBankReference (const VoiceCoreContext& context, float* left, float* right, int n) noexcept
 {
     auto& engine = *context.filterBank;
 
@@ -93,7 +95,7 @@ void runFilterBank (const VoiceCoreContext& context, float* left, float* right, 
         context.bandPeaks[b] = std::max (context.bandPeaks[b], active.voices[(size_t) b].peak);
 }
 
-void runSpectral (const VoiceCoreContext& context, float* left, float* right, int n) noexcept
+void runSpectralReference (const VoiceCoreContext& context, float* left, float* right, int n) noexcept
 {
     auto& engine = *context.spectral;
     engine.peak.fill (0.0f);
@@ -145,14 +147,177 @@ void runSpectral (const VoiceCoreContext& context, float* left, float* right, in
     for (size_t b = 0; b < maxBands; ++b)
         context.bandPeaks[b] = std::max (context.bandPeaks[b], engine.peak[b]);
 }
+
+// The same with the band work turned around: each band over the whole chunk, several
+// bands per instruction, then the band sums formed in band order per sample.
+void runFilterBankFast (const VoiceCoreContext& context, float* left, float* right, int n) noexcept
+{
+    auto& engine = *context.filterBank;
+    auto& workspace = *context.workspace;
+
+    for (auto& bank : engine.banks)
+        for (auto& v : bank.voices)
+            v.peak = 0.0f;
+
+    const double gainTarget = decibelsToGain (engine.settings.outputGainDb);
+    const double widthTarget = engine.settings.outputWidth;
+    const double s = engine.smoothingCoef;
+    const int smoothedBands = std::max (engine.banks[0].count, engine.banks[1].count);
+
+    double inputL[maxCoreSamples], inputR[maxCoreSamples];
+    for (int i = 0; i < n; ++i)
+    {
+        inputL[i] = sanitiseInput (left[i]);
+        inputR[i] = sanitiseInput (right[i]);
+    }
+    const double* const input[2] = { inputL, inputR };
+
+    GainRamp gains;
+    std::copy (engine.bandGainCurrent.begin(), engine.bandGainCurrent.end(), workspace.gainStart);
+    gains.start = workspace.gainStart;
+    gains.target = engine.bandGainTarget.data();
+    gains.coef = s;
+    gains.settled = std::equal (engine.bandGainCurrent.begin(), engine.bandGainCurrent.begin() + smoothedBands,
+                                engine.bandGainTarget.begin());
+
+    // During a crossfade the outgoing bank runs until the fade ends, the incoming one throughout.
+    const int outgoing = engine.activeBank;
+    const bool fading = engine.crossfadeActive;
+    const int outgoingSamples = fading ? std::min (n, engine.crossfadeLength - engine.crossfadePosition) : n;
+
+    double activeL[maxCoreSamples], activeR[maxCoreSamples], incomingL[maxCoreSamples], incomingR[maxCoreSamples];
+    double* const activeSums[2] = { activeL, activeR };
+    double* const incomingSums[2] = { incomingL, incomingR };
+    runFilterBankBands (*context.kernels, engine.banks[outgoing], engine, input, outgoingSamples, gains, workspace,
+                        activeSums);
+    if (fading)
+        runFilterBankBands (*context.kernels, engine.banks[1 - outgoing], engine, input, n, gains, workspace,
+                            incomingSums);
+
+    if (! gains.settled)
+        for (int k = 0; k < smoothedBands; ++k)
+        {
+            double g = engine.bandGainCurrent[(size_t) k];
+            for (int i = 0; i < n; ++i)
+                g = smoothBandGain (g, engine.bandGainTarget[(size_t) k], s);
+            engine.bandGainCurrent[(size_t) k] = g;
+        }
+
+    for (int i = 0; i < n; ++i)
+    {
+        engine.outputWidth = smoothTowards (engine.outputWidth, widthTarget, s);
+        engine.outputGain = smoothTowards (engine.outputGain, gainTarget, s);
+
+        StereoPair sum;
+        if (engine.crossfadeActive)
+        {
+            const double t = (double) engine.crossfadePosition / engine.crossfadeLength;
+            const double outgoingWeight = std::sqrt (1.0 - t);
+            const double incomingWeight = std::sqrt (t);
+            sum.left = activeL[i] * outgoingWeight + incomingL[i] * incomingWeight;
+            sum.right = activeR[i] * outgoingWeight + incomingR[i] * incomingWeight;
+
+            if (++engine.crossfadePosition >= engine.crossfadeLength)
+            {
+                engine.activeBank = 1 - engine.activeBank;
+                engine.crossfadeActive = false;
+            }
+        }
+        else if (fading)
+        {
+            sum = { incomingL[i], incomingR[i] }; // the fade has ended within this chunk
+        }
+        else
+        {
+            sum = { activeL[i], activeR[i] };
+        }
+
+        const auto out = applyOutputStage (sum.left, sum.right, engine.outputWidth, engine.outputGain);
+        left[i] = (float) out.left;
+        right[i] = (float) out.right;
+    }
+
+    updateBankLayout (engine);
+
+    const auto& active = engine.banks[engine.activeBank];
+    for (int b = 0; b < active.count; ++b)
+        context.bandPeaks[b] = std::max (context.bandPeaks[b], active.voices[(size_t) b].peak);
+}
+
+void runSpectralFast (const VoiceCoreContext& context, float* left, float* right, int n) noexcept
+{
+    auto& engine = *context.spectral;
+    auto& workspace = *context.workspace;
+    engine.peak.fill (0.0f);
+
+    const double gainTarget = decibelsToGain (engine.settings.outputGainDb);
+    const double widthTarget = engine.settings.outputWidth;
+    const double s = engine.smoothingCoef;
+    const int count = engine.settings.bandCount;
+
+    // The warped analysis first: it depends on the input only. Each completed frame
+    // gives the bands new level targets from its sample on.
+    auto& levels = workspace.levelSegments;
+    const auto noteTargets = [&] (int segment) {
+        for (int ch = 0; ch < 2; ++ch)
+            std::copy (engine.channels[ch].levelTarget.begin(), engine.channels[ch].levelTarget.end(),
+                       levels.targets[segment][ch]);
+    };
+    levels.count = 0;
+    noteTargets (0);
+    for (int i = 0; i < n; ++i)
+    {
+        processSpectralSample (engine, sanitiseInput (left[i]), sanitiseInput (right[i]));
+        if (engine.hopCounter == 0)
+        {
+            levels.ends[levels.count++] = i;
+            noteTargets (levels.count);
+        }
+    }
+    levels.ends[levels.count++] = n;
+
+    GainRamp gains;
+    std::copy (engine.bandGainCurrent.begin(), engine.bandGainCurrent.end(), workspace.gainStart);
+    gains.start = workspace.gainStart;
+    gains.target = engine.bandGainTarget.data();
+    gains.coef = s;
+    gains.settled = std::equal (engine.bandGainCurrent.begin(), engine.bandGainCurrent.begin() + count,
+                                engine.bandGainTarget.begin());
+
+    double sumL[maxCoreSamples], sumR[maxCoreSamples];
+    double* const sums[2] = { sumL, sumR };
+    runSpectralBands (*context.kernels, engine, n, levels, gains, workspace, sums);
+
+    if (! gains.settled)
+        for (int k = 0; k < count; ++k)
+        {
+            double g = engine.bandGainCurrent[(size_t) k];
+            for (int i = 0; i < n; ++i)
+                g = smoothBandGain (g, engine.bandGainTarget[(size_t) k], s);
+            engine.bandGainCurrent[(size_t) k] = g;
+        }
+
+    for (int i = 0; i < n; ++i)
+    {
+        engine.outputWidth = smoothTowards (engine.outputWidth, widthTarget, s);
+        engine.outputGain = smoothTowards (engine.outputGain, gainTarget, s);
+        const auto out = applyOutputStage (sumL[i], sumR[i], engine.outputWidth, engine.outputGain);
+        left[i] = (float) out.left;
+        right[i] = (float) out.right;
+    }
+
+    for (size_t b = 0; b < maxBands; ++b)
+        context.bandPeaks[b] = std::max (context.bandPeaks[b], engine.peak[b]);
+}
 } // namespace
 
 void runVoiceCore (const VoiceCoreContext& context, float* left, float* right, int n) noexcept
 {
+    const bool fast = context.kernels != nullptr && context.workspace != nullptr;
     if (context.spectralMode)
-        runSpectral (context, left, right, n);
+        fast ? runSpectralFast (context, left, right, n) : runSpectralReference (context, left, right, n);
     else
-        runFilterBank (context, left, right, n);
+        fast ? runFilterBankFast (context, left, right, n) : runFilterBankReference (context, left, right, n);
 
     reduceBitDepth (left, right, n, context.settings->bitDepth, context.quantiserScale);
 }

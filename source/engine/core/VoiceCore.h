@@ -6,6 +6,8 @@ namespace sibilo
 {
 struct FilterBankEngine;
 struct SpectralEngine;
+struct BandKernels;
+struct BandWorkspace;
 
 // What the core needs for one chunk besides the samples.
 struct VoiceCoreContext
@@ -16,6 +18,11 @@ struct VoiceCoreContext
     float* bandPeaks = nullptr;               // 128 entries; only raised, never lowered
     const EngineSettings* settings = nullptr; // the block's snapshot; only its bit depth is read here
     double quantiserScale = 0.0;              // 2^(bitDepth - 1)
+
+    // The vector kernels and their scratch memory; without kernels the core runs the
+    // straightforward per-sample code, which gives the same results bit for bit.
+    const BandKernels* kernels = nullptr;
+    BandWorkspace* workspace = nullptr;
 };
 
 // Turns a stereo chunk at the engine rate into vocoder output, in place: analysis of

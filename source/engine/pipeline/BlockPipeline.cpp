@@ -15,6 +15,8 @@ BlockPipeline::BlockPipeline (PipelineHost& h, PublishedValues& p, uint32_t init
       published (p),
       filterBankEngine (std::make_unique<FilterBankEngine>()),
       spectralEngine (std::make_unique<SpectralEngine>()),
+      bandWorkspace (std::make_unique<BandWorkspace>()),
+      bandKernelsInUse (&bandKernels()),
       seeds (initialSeedCounter)
 {
 }
@@ -202,6 +204,8 @@ void BlockPipeline::process (const AudioBlock& block, bool hostBypass, const Tra
     core.bandPeaks = bandPeaks.data();
     core.settings = &s;
     core.quantiserScale = std::exp2 ((double) s.bitDepth - 1.0);
+    core.kernels = bandKernelsInUse;
+    core.workspace = bandWorkspace.get();
 
     for (int start = 0; start < block.numSamples; start += chunkSize)
         processChunk (block, start, std::min (chunkSize, block.numSamples - start), core, widthTarget, bypass);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/BandRunner.h"
 #include "engine/core/VoiceCore.h"
 #include "engine/filterbank/FilterBankEngine.h"
 #include "engine/pipeline/BypassMixer.h"
@@ -78,6 +79,10 @@ public:
     // The latency in host samples that the current engine state implies.
     int computeLatency() const noexcept;
 
+    // Which band kernels run; nullptr runs the straightforward per-sample code, the
+    // reference the kernels are tested against.
+    void setBandKernels (const BandKernels* kernels) noexcept { bandKernelsInUse = kernels; }
+
 private:
     double internalRateFor (const EngineSettings& s) const noexcept;
     void publishSpectralValues() noexcept;
@@ -93,6 +98,8 @@ private:
 
     std::unique_ptr<FilterBankEngine> filterBankEngine;
     std::unique_ptr<SpectralEngine> spectralEngine;
+    std::unique_ptr<BandWorkspace> bandWorkspace;
+    const BandKernels* bandKernelsInUse = nullptr;
 
     bool prepared = false;
     double hostRateHz = 48000.0;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/simd/BandLanes.h"
+
+namespace sibilo
+{
+struct FilterBank;
+struct FilterBankEngine;
+struct SpectralEngine;
+
+// The most samples one call of the core handles (an internal-rate chunk).
+inline constexpr int maxCoreSamples = 258;
+
+// Where a spectral chunk's level targets change: segment k holds the targets of
+// both channels from the previous segment's end to ends[k].
+struct LevelSegments
+{
+    static constexpr int maxSegments = maxCoreSamples / 32 + 2;
+    int count = 0;
+    int ends[maxSegments] {};
+    alignas (64) double targets[maxSegments][2][maxBands];
+};
+
+// Scratch memory for running the bands of one engine with the vector kernels: the
+// working copies of the band state and the contributions of one group of bands.
+struct BandWorkspace
+{
+    LevelSegments levelSegments;
+    CarrierLanes carriers;
+    DetectorLanes detectors;
+    AnalysisLanes analysis;
+    alignas (64) double contributions[maxCoreSamples * laneGroup];
+    alignas (64) double gainStart[maxBands];
+    alignas (64) double levels[maxBands];
+};
+
+// Every band of `bank` over samples [0, m) of `input` (cleaned and clamped), with the
+// band gains of `gains`: the bands' contributions are added into sums[channel][i] in
+// band order, as the per-sample engine adds them, so the sums are bit for bit the
+// same; peaks, analysis and carrier states advance as they would there.
+void runFilterBankBands (const BandKernels& kernels, FilterBank& bank, const FilterBankEngine& engine,
+                         const double* const input[2], int m, const GainRamp& gains, BandWorkspace& workspace,
+                         double* const sums[2]) noexcept;
+
+// The same for the spectral engine's bands, whose levels follow the targets of `levels`.
+void runSpectralBands (const BandKernels& kernels, SpectralEngine& engine, int n, const LevelSegments& levels,
+                       const GainRamp& gains, BandWorkspace& workspace, double* const sums[2]) noexcept;
+} // namespace sibilo

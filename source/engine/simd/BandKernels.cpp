@@ -1,0 +1,57 @@
+#include "engine/simd/BandLanes.h"
+
+namespace sibilo
+{
+namespace simd_baseline
+{
+extern const BandKernels kernels;
+}
+#if defined(SIBILO_HAVE_X86_KERNELS)
+namespace simd_avx2
+{
+extern const BandKernels kernels;
+}
+namespace simd_avx512
+{
+extern const BandKernels kernels;
+}
+#endif
+
+namespace
+{
+// The kernels this processor can run, widest first.
+int collect (const BandKernels** out, int capacity) noexcept
+{
+    int n = 0;
+    const auto add = [&] (const BandKernels& k) {
+        if (n < capacity)
+            out[n] = &k;
+        ++n;
+    };
+#if defined(SIBILO_HAVE_X86_KERNELS)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports ("avx512f"))
+        add (simd_avx512::kernels);
+    if (__builtin_cpu_supports ("avx2"))
+        add (simd_avx2::kernels);
+#endif
+    add (simd_baseline::kernels);
+    return n;
+}
+} // namespace
+
+int availableBandKernels (const BandKernels** out, int capacity) noexcept
+{
+    return collect (out, capacity);
+}
+
+const BandKernels& bandKernels() noexcept
+{
+    static const BandKernels* const chosen = [] {
+        const BandKernels* widest[1] {};
+        collect (widest, 1);
+        return widest[0];
+    }();
+    return *chosen;
+}
+} // namespace sibilo

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "engine/carriers/CarrierType.h"
+#include "engine/carriers/CarrierWaves.h"
+#include "engine/design/BandLayout.h"
+
+#include <cstdint>
+
+namespace sibilo
+{
+// Working copies of band state laid out field by field across bands, so that one
+// vector instruction serves several bands. The engines keep their state per band;
+// for each chunk they copy the bands in use into these lanes, run the kernels and
+// copy the results back. Plain data only: the kernels are compiled once per
+// instruction set and must share nothing else with the rest of the program.
+
+// Bands are copied, checked and run in groups of the widest vector.
+inline constexpr int laneGroup = 8;
+
+// The carrier half of up to 128 bands of one channel.
+struct alignas (64) CarrierLanes
+{
+    uint32_t noiseState[maxBands];
+    double pink[7][maxBands];    // the pink filter's memories p0..p6
+    double current[6][maxBands]; // b0, a1, a2 of section 0, then of section 1
+    double target[6][maxBands];
+    double gain[maxBands];
+    double gainTarget[maxBands];
+    double openMix[maxBands];
+    double openMixTarget[maxBands];
+    double rampLeft[maxBands];
+    double noisePath[4][maxBands]; // s1, s2 of section 0, then of section 1
+    double postNow[4][maxBands];
+    double postPrev[4][maxBands];
+    double phase[maxBands];
+    double increment[maxBands];
+    double fade[maxBands];
+    float peak[maxBands];
+};
+
+// The filter bank's analysis of one channel: the band-pass states and the detector.
+struct alignas (64) DetectorLanes
+{
+    double analysisState[4][maxBands];
+    double power[maxBands];
+    double level[maxBands];
+    double slowPower[maxBands];
+    double apIn[maxBands];
+    double apOut[maxBands];
+};
+
+// The filter bank's analysis designs, the same for both channels.
+struct alignas (64) AnalysisLanes
+{
+    double coefficients[6][maxBands];
+    double apCoef[maxBands];
+    double slowCoef[maxBands];
+    double boost[maxBands];
+};
+
+// The band gains of a chunk: where they start, where they go, and whether they are
+// already there (then every sample uses the target).
+struct GainRamp
+{
+    const double* start = nullptr;
+    const double* target = nullptr;
+    double coef = 0.0;
+    bool settled = false;
+};
+
+// The oscillator types of a group of bands, the same in every band of the group.
+struct GroupCarrierType
+{
+    CarrierType type = CarrierType::pinkNoise;
+    CarrierType previousType = CarrierType::pinkNoise;
+};
+
+// One group of eight bands of one channel for `samples` samples. The kernel leaves
+// each band's contribution (carrier x level x gain) at contributions[8 i + lane].
+struct BandGroupJob
+{
+    int firstBand = 0;
+    int samples = 0;
+    const double* input = nullptr; // the channel's samples, already cleaned and clamped
+    CarrierLanes* carriers = nullptr;
+    const double* norm = nullptr; // per band: scales the noise
+    GainRamp gains;
+    CarrierType requestedType = CarrierType::pinkNoise;
+    GroupCarrierType* groupType = nullptr; // in and out
+    bool ramping = false;                  // some band's carrier coefficients ramp
+    double* contributions = nullptr;
+
+    // Filter bank: analysis of the input.
+    const AnalysisLanes* analysis = nullptr;
+    DetectorLanes* detectors = nullptr;
+    double powerCoef = 0.0;
+
+    // Spectral: levels follow targets that change at frame boundaries.
+    double* levels = nullptr;               // the channel's follower state
+    const double* const* targets = nullptr; // per segment, 128 targets
+    const int* segmentEnds = nullptr;       // sample index where each segment ends
+    int segments = 0;
+
+    double attackCoef = 0.0;
+    double releaseCoef = 0.0;
+};
+
+struct BandKernels
+{
+    const char* name;
+    int lanes;
+    void (*filterBankGroup) (const BandGroupJob&) noexcept;
+    void (*spectralGroup) (const BandGroupJob&) noexcept;
+};
+
+// The widest kernels this processor runs, chosen once.
+const BandKernels& bandKernels() noexcept;
+
+// Every kernel built into this program that this processor can run (for tests).
+int availableBandKernels (const BandKernels** out, int capacity) noexcept;
+} // namespace sibilo

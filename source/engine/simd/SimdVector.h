@@ -1,0 +1,148 @@
+#pragma once
+
+// Vectors of doubles over bands, for the kernels compiled once per instruction set.
+//
+// Include this only from a kernel source that defines SIBILO_SIMD_LANES and
+// SIBILO_SIMD_NAMESPACE: everything here lives in that namespace, so that the copies
+// compiled for different instruction sets never meet at link time (an inline helper
+// shared between them could otherwise be taken from the wider build and run on a
+// processor without those instructions).
+//
+// Every operation is the plain IEEE operation of the scalar code, lane by lane, so a
+// kernel written with these gives the scalar code's results bit for bit.
+
+#include <cstdint>
+#include <cstring>
+
+#if ! defined(SIBILO_SIMD_LANES) || ! defined(SIBILO_SIMD_NAMESPACE)
+    #error "define SIBILO_SIMD_LANES and SIBILO_SIMD_NAMESPACE before including this header"
+#endif
+
+#if defined(__SSE2__)
+    #include <immintrin.h>
+#endif
+
+namespace sibilo::SIBILO_SIMD_NAMESPACE
+{
+inline constexpr int lanes = SIBILO_SIMD_LANES;
+
+using VD = double __attribute__ ((vector_size (8 * lanes)));
+using VM = int64_t __attribute__ ((vector_size (8 * lanes))); // lane masks: -1 true, 0 false
+using VU = uint32_t __attribute__ ((vector_size (4 * lanes)));
+using VF = float __attribute__ ((vector_size (4 * lanes)));
+
+inline VD load (const double* p) noexcept
+{
+    VD v;
+    std::memcpy (&v, p, sizeof (VD));
+    return v;
+}
+
+inline void store (double* p, VD v) noexcept
+{
+    std::memcpy (p, &v, sizeof (VD));
+}
+
+inline VU loadU (const uint32_t* p) noexcept
+{
+    VU v;
+    std::memcpy (&v, p, sizeof (VU));
+    return v;
+}
+
+inline void storeU (uint32_t* p, VU v) noexcept
+{
+    std::memcpy (p, &v, sizeof (VU));
+}
+
+inline VF loadF (const float* p) noexcept
+{
+    VF v;
+    std::memcpy (&v, p, sizeof (VF));
+    return v;
+}
+
+inline void storeF (float* p, VF v) noexcept
+{
+    std::memcpy (p, &v, sizeof (VF));
+}
+
+// Every lane x (exactly: adding to zero would turn -0 into +0).
+inline VD splat (double x) noexcept
+{
+    VD v;
+    for (int l = 0; l < lanes; ++l)
+        v[l] = x;
+    return v;
+}
+
+inline VD select (VM m, VD a, VD b) noexcept
+{
+    return m ? a : b;
+}
+
+inline VF selectF (VM m, VF a, VF b) noexcept
+{
+    // Masks are 64 bits a lane, floats 32: narrow the mask first.
+    using VMF = int32_t __attribute__ ((vector_size (4 * lanes)));
+    const auto narrow = __builtin_convertvector(m, VMF);
+    return narrow ? a : b;
+}
+
+// |x| by clearing the sign bit, as std::abs does.
+inline VD abs (VD x) noexcept
+{
+    VM bits;
+    std::memcpy (&bits, &x, sizeof (VD));
+    bits &= (VM {} + INT64_MAX);
+    VD out;
+    std::memcpy (&out, &bits, sizeof (VD));
+    return out;
+}
+
+// std::min (a, b): b when b < a, else a.
+inline VD minOf (VD a, VD b) noexcept
+{
+    return b < a ? b : a;
+}
+
+inline VF maxF (VF a, VF b) noexcept
+{
+    return a < b ? b : a; // std::max (a, b)
+}
+
+// Correctly rounded square root of every lane.
+inline VD sqrt (VD x) noexcept
+{
+#if defined(__AVX512F__) && SIBILO_SIMD_LANES == 8
+    return (VD) _mm512_mask_sqrt_pd ((__m512d) x, 0xFF, (__m512d) x); // all lanes; avoids an undefined pass-through
+#elif defined(__AVX__) && SIBILO_SIMD_LANES == 4
+    return (VD) _mm256_sqrt_pd ((__m256d) x);
+#elif defined(__SSE2__) && SIBILO_SIMD_LANES == 2
+    return (VD) _mm_sqrt_pd ((__m128d) x);
+#else
+    VD out;
+    for (int l = 0; l < lanes; ++l)
+        out[l] = __builtin_sqrt (x[l]);
+    return out;
+#endif
+}
+
+inline VD toDouble (VU u) noexcept
+{
+    return __builtin_convertvector(u, VD);
+}
+
+inline VF toFloat (VD x) noexcept
+{
+    return __builtin_convertvector(x, VF);
+}
+
+inline bool any (VM m) noexcept
+{
+    for (int l = 0; l < lanes; ++l)
+        if (m[l] != 0)
+            return true;
+    return false;
+}
+} // namespace sibilo::SIBILO_SIMD_NAMESPACE
