@@ -239,6 +239,7 @@ void runFilterBankBands (const BandKernels& kernels, FilterBank& bank, const Fil
                 job.groupType = &types[ch];
                 job.ramping = ramping;
                 job.contributions = ws.contributions;
+                job.levelScratch = ws.levelScratch;
                 job.analysis = &ws.analysis;
                 job.detectors = &ws.detectors;
                 job.powerCoef = bank.powerCoef;
@@ -315,6 +316,7 @@ void runSpectralBands (const BandKernels& kernels, SpectralEngine& e, int n, con
                 job.groupType = &types[ch];
                 job.ramping = ramping;
                 job.contributions = ws.contributions;
+                job.levelScratch = ws.levelScratch;
                 std::copy (level.begin() + first, level.begin() + first + laneGroup, ws.levels + first);
                 job.levels = ws.levels;
                 job.targets = targets[ch];

@@ -30,6 +30,7 @@ struct BandWorkspace
     DetectorLanes detectors;
     AnalysisLanes analysis;
     alignas (64) double contributions[maxCoreSamples * laneGroup];
+    alignas (64) double levelScratch[maxCoreSamples * laneGroup];
     alignas (64) double gainStart[maxBands];
     alignas (64) double levels[maxBands];
 };

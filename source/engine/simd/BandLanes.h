@@ -89,6 +89,7 @@ struct BandGroupJob
     GroupCarrierType* groupType = nullptr; // in and out
     bool ramping = false;                  // some band's carrier coefficients ramp
     double* contributions = nullptr;
+    double* levelScratch = nullptr; // room for 8 levels a sample
 
     // Filter bank: analysis of the input.
     const AnalysisLanes* analysis = nullptr;
