@@ -111,32 +111,41 @@ const std::vector<KernelCase>& cases()
     const auto spectral = [] (EngineSettings& s) { s.spectralMode = true; };
     static const std::vector<KernelCase> table {
         // Carrier switches mid-stream (crossfades), band gains gliding, the width ramping.
-        { "filter bank, 22 bands, every carrier", 48000.0, [] (EngineSettings&) {},
+        { "filter bank, 22 bands, every carrier",
+          48000.0,
+          [] (EngineSettings&) {},
           { carrierAt (4, CarrierType::sine), carrierAt (8, CarrierType::triangle), carrierAt (12, CarrierType::square),
             carrierAt (16, CarrierType::sawtooth), carrierAt (20, CarrierType::halfSine),
             carrierAt (24, CarrierType::pinkNoise), gainsAt (26), widthAt (28, 30.0f), widthAt (32, 196.0f) } },
         // Band-count changes crossfade the banks and leave bands at other points of
         // a type crossfade (groups that run band by band).
-        { "filter bank, band counts 5, 128, 37", 48000.0, [] (EngineSettings& s) { s.bandCount = 5; },
+        { "filter bank, band counts 5, 128, 37",
+          48000.0,
+          [] (EngineSettings& s) { s.bandCount = 5; },
           { carrierAt (3, CarrierType::sawtooth), bandsAt (6, 128), carrierAt (7, CarrierType::square),
             bandsAt (10, 37), carrierAt (11, CarrierType::pinkNoise), widthAt (14, 0.0f), bandsAt (15, 128) } },
-        { "filter bank at 8000 Hz, 128 bands", 48000.0,
+        { "filter bank at 8000 Hz, 128 bands",
+          48000.0,
           [] (EngineSettings& s) {
               s.bandCount = 128;
               s.requestedRateHz = 8000.0f;
           },
           { carrierAt (10, CarrierType::triangle), gainsAt (20) } },
-        { "filter bank at 44.1 kHz, 64 bands, wide carriers", 44100.0,
+        { "filter bank at 44.1 kHz, 64 bands, wide carriers",
+          44100.0,
           [] (EngineSettings& s) {
               s.bandCount = 64;
               s.carrierBandwidth = 200.0f;
               s.outputWidth = 0.2f;
           },
           { carrierAt (5, CarrierType::sawtooth), widthAt (9, 150.0f) } },
-        { "spectral, 22 bands, every carrier", 48000.0, spectral,
+        { "spectral, 22 bands, every carrier",
+          48000.0,
+          spectral,
           { carrierAt (4, CarrierType::square), carrierAt (9, CarrierType::halfSine), carrierAt (14, CarrierType::sine),
             gainsAt (18), widthAt (20, 12.0f), carrierAt (24, CarrierType::pinkNoise) } },
-        { "spectral, 128 narrow bands, 128 Fast", 48000.0,
+        { "spectral, 128 narrow bands, 128 Fast",
+          48000.0,
           [] (EngineSettings& s) {
               s.spectralMode = true;
               s.bandCount = 128;
@@ -145,6 +154,16 @@ const std::vector<KernelCase>& cases()
               s.fftOrder = 7;
           },
           { carrierAt (6, CarrierType::triangle), bandsAt (12, 61) } },
+        // Chunks of 117 or 118 samples: tap-line batches shorter than the wavefront.
+        { "spectral at 22050 Hz, 4096, 40 bands",
+          48000.0,
+          [] (EngineSettings& s) {
+              s.spectralMode = true;
+              s.bandCount = 40;
+              s.requestedRateHz = 22050.0f;
+              s.fftOrder = 12;
+          },
+          { carrierAt (10, CarrierType::sawtooth) } },
     };
     return table;
 }
@@ -170,7 +189,8 @@ TEST (EngineBandKernels, MatchTheReferenceBitForBit)
             EXPECT_TRUE (sameBits (fast.right, reference.right))
                 << c.name << ", " << available[k]->name << ": right differs from sample "
                 << firstDifference (fast.right, reference.right);
-            EXPECT_TRUE (sameBits (fast.meters, reference.meters)) << c.name << ", " << available[k]->name << ": meters";
+            EXPECT_TRUE (sameBits (fast.meters, reference.meters))
+                << c.name << ", " << available[k]->name << ": meters";
         }
     }
 }

@@ -244,6 +244,14 @@ void runFilterBankFast (const VoiceCoreContext& context, float* left, float* rig
         context.bandPeaks[b] = std::max (context.bandPeaks[b], active.voices[(size_t) b].peak);
 }
 
+// The level targets in effect from now on start the next segment.
+void noteLevelTargets (const SpectralEngine& engine, LevelSegments& levels) noexcept
+{
+    for (int ch = 0; ch < 2; ++ch)
+        std::copy (engine.channels[ch].levelTarget.begin(), engine.channels[ch].levelTarget.end(),
+                   levels.targets[levels.count][ch]);
+}
+
 void runSpectralFast (const VoiceCoreContext& context, float* left, float* right, int n) noexcept
 {
     auto& engine = *context.spectral;
@@ -258,22 +266,28 @@ void runSpectralFast (const VoiceCoreContext& context, float* left, float* right
     // The warped analysis first: it depends on the input only. Each completed frame
     // gives the bands new level targets from its sample on.
     auto& levels = workspace.levelSegments;
-    const auto noteTargets = [&] (int segment) {
-        for (int ch = 0; ch < 2; ++ch)
-            std::copy (engine.channels[ch].levelTarget.begin(), engine.channels[ch].levelTarget.end(),
-                       levels.targets[segment][ch]);
-    };
     levels.count = 0;
-    noteTargets (0);
+    noteLevelTargets (engine, levels);
+
+    double inputL[maxCoreSamples], inputR[maxCoreSamples];
     for (int i = 0; i < n; ++i)
     {
-        processSpectralSample (engine, sanitiseInput (left[i]), sanitiseInput (right[i]));
-        if (engine.hopCounter == 0)
-        {
-            levels.ends[levels.count++] = i;
-            noteTargets (levels.count);
-        }
+        inputL[i] = sanitiseInput (left[i]);
+        inputR[i] = sanitiseInput (right[i]);
     }
+    struct FrameNotes
+    {
+        SpectralEngine& engine;
+        LevelSegments& levels;
+    } notes { engine, levels };
+    processSpectralSamples (
+        engine, *context.kernels, inputL, inputR, n,
+        [] (void* c, int sample) {
+            auto& f = *static_cast<FrameNotes*> (c);
+            f.levels.ends[f.levels.count++] = sample;
+            noteLevelTargets (f.engine, f.levels);
+        },
+        &notes);
     levels.ends[levels.count++] = n;
 
     GainRamp gains;

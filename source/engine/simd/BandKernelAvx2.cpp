@@ -1,5 +1,12 @@
-// The band kernels for AVX2 (4 doubles a vector); see BandKernel.inc.
+// The band and tap-line kernels for AVX2 (4 doubles a vector); see BandKernel.inc
+// and TapLineKernel.inc.
 #define SIBILO_SIMD_LANES 4
 #define SIBILO_SIMD_NAMESPACE simd_avx2
-#define SIBILO_SIMD_NAME "AVX2"
 #include "engine/simd/BandKernel.inc"
+#include "engine/simd/TapLineKernel.inc"
+
+namespace sibilo::simd_avx2
+{
+extern const BandKernels kernels;
+const BandKernels kernels { "AVX2", lanes, filterBankGroup, spectralGroup, tapLineBatch };
+} // namespace sibilo::simd_avx2

@@ -1,5 +1,12 @@
-// The band kernels for AVX-512 (8 doubles a vector); see BandKernel.inc.
+// The band and tap-line kernels for AVX-512 (8 doubles a vector); see BandKernel.inc
+// and TapLineKernel.inc.
 #define SIBILO_SIMD_LANES 8
 #define SIBILO_SIMD_NAMESPACE simd_avx512
-#define SIBILO_SIMD_NAME "AVX-512"
 #include "engine/simd/BandKernel.inc"
+#include "engine/simd/TapLineKernel.inc"
+
+namespace sibilo::simd_avx512
+{
+extern const BandKernels kernels;
+const BandKernels kernels { "AVX-512", lanes, filterBankGroup, spectralGroup, tapLineBatch };
+} // namespace sibilo::simd_avx512

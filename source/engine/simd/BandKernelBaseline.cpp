@@ -1,5 +1,12 @@
-// The band kernels for baseline (2 doubles a vector); see BandKernel.inc.
+// The band and tap-line kernels for baseline (2 doubles a vector); see BandKernel.inc
+// and TapLineKernel.inc.
 #define SIBILO_SIMD_LANES 2
 #define SIBILO_SIMD_NAMESPACE simd_baseline
-#define SIBILO_SIMD_NAME "baseline"
 #include "engine/simd/BandKernel.inc"
+#include "engine/simd/TapLineKernel.inc"
+
+namespace sibilo::simd_baseline
+{
+extern const BandKernels kernels;
+const BandKernels kernels { "baseline", lanes, filterBankGroup, spectralGroup, tapLineBatch };
+} // namespace sibilo::simd_baseline

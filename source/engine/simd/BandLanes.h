@@ -106,12 +106,30 @@ struct BandGroupJob
     double releaseCoef = 0.0;
 };
 
+// A batch of samples through both channels' warping all-pass chains. Section k
+// (k = 0 .. sections - 1) holds state[k]; the input passes every section in turn.
+// Samples are run as a wavefront, several samples in flight at different sections,
+// with each section's arithmetic exactly the chain's own.
+struct TapLineJob
+{
+    static constexpr int maxSamples = 16;
+
+    double* state[2] = {};
+    int sections = 0;
+    double lambda = 0.0;
+    const double* input[2] = {};
+    int samples = 0;        // 1 .. maxSamples
+    int captureSample = -1; // the sample whose outputs of every section become the taps, or -1
+    float* taps[2] = {};    // taps[0] = that sample, taps[k + 1] = the output of section k
+};
+
 struct BandKernels
 {
     const char* name;
     int lanes;
     void (*filterBankGroup) (const BandGroupJob&) noexcept;
     void (*spectralGroup) (const BandGroupJob&) noexcept;
+    void (*tapLineBatch) (const TapLineJob&) noexcept;
 };
 
 // The widest kernels this processor runs, chosen once.

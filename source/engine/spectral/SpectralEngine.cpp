@@ -278,3 +278,43 @@ void processSpectralSample (SpectralEngine& engine, double left, double right) n
     }
 }
 } // namespace sibilo
+
+namespace sibilo
+{
+void processSpectralSamples (SpectralEngine& engine, const BandKernels& kernels, const double* left,
+                             const double* right, int n, void (*onFrame) (void*, int), void* context) noexcept
+{
+    for (int start = 0; start < n; start += TapLineJob::maxSamples)
+    {
+        const int count = std::min (TapLineJob::maxSamples, n - start);
+
+        // The sample that meets a hop boundary is kept as the next frame's taps.
+        const int untilCapture = SpectralEngine::hop - 1 - engine.hopCounter;
+
+        TapLineJob job;
+        job.sections = engine.layout.analysisTaps - 1;
+        job.lambda = engine.layout.warpCoefficient;
+        job.samples = count;
+        job.captureSample = untilCapture < count ? untilCapture : -1;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            job.state[ch] = engine.channels[ch].allpassState.data();
+            job.taps[ch] = engine.channels[ch].taps.data();
+        }
+        job.input[0] = left + start;
+        job.input[1] = right + start;
+        kernels.tapLineBatch (job);
+
+        for (int j = 0; j < count; ++j)
+            if (++engine.hopCounter == SpectralEngine::hop)
+            {
+                engine.hopCounter = 0;
+                analyseFrame (engine, 0);
+                analyseFrame (engine, 1);
+                engine.writeIndex = (engine.writeIndex + 1) & (engine.ringLength - 1);
+                engine.fill = std::min (engine.fill + 1, engine.ringLength);
+                onFrame (context, start + j);
+            }
+    }
+}
+} // namespace sibilo

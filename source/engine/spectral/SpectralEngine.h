@@ -3,6 +3,7 @@
 #include "engine/carriers/CarrierBank.h"
 #include "engine/carriers/PinkSpectrumTable.h"
 #include "engine/settings/EngineSettings.h"
+#include "engine/simd/BandLanes.h"
 #include "engine/spectral/FrameTransform.h"
 #include "engine/spectral/SpectralLayout.h"
 
@@ -93,6 +94,13 @@ void updateSpectralForBlock (SpectralEngine& engine, const EngineSettings& setti
 
 // Advances both warped tap lines by one sample; every 32nd call analyses a frame.
 void processSpectralSample (SpectralEngine& engine, double left, double right) noexcept;
+
+// The same for n samples at once, the tap lines run by the kernels' wavefront;
+// onFrame (sample index) follows every analysed frame. Same results as n calls of
+// processSpectralSample.
+void processSpectralSamples (SpectralEngine& engine, const BandKernels& kernels, const double* left,
+                             const double* right, int n, void (*onFrame) (void* context, int sample),
+                             void* context) noexcept;
 
 // The warped-frame delay of the lowest band edge in milliseconds, what the editor shows.
 double spectralDelayMs (const SpectralEngine& engine) noexcept;
