@@ -34,6 +34,38 @@ void installCarrierBand (CarrierVoice& voice, const CarrierBandDesign& design) n
     voice.filter[1] = left;
 }
 
+CarrierWidthDesign designBandWidth (const CarrierBandDesign& band, const PinkSpectrumTable& table,
+                                    double bandwidth) noexcept
+{
+    CarrierVoice voice;
+    installCarrierBand (voice, band);
+    const auto& atReference = voice.filter[0];
+
+    // At the reference width the filter keeps its reference pair as it is.
+    if (bandwidth == atReference.bandwidth)
+    {
+        CarrierWidthDesign same;
+        same.bandwidth = atReference.bandwidth;
+        same.target = atReference.target;
+        same.gainTarget = atReference.gainTarget;
+        same.openMixTarget = atReference.openMixTarget;
+        return same;
+    }
+    return designCarrierWidth (atReference, table, bandwidth);
+}
+
+void installCarrierBandAt (CarrierVoice& voice, const CarrierBandDesign& design, const CarrierWidthDesign& width,
+                           double increment) noexcept
+{
+    installCarrierBand (voice, design);
+    voice.oscillator[0].increment = voice.oscillator[1].increment = increment;
+
+    auto& left = voice.filter[0];
+    startCarrierWidth (left, width);
+    jumpToCarrierTargets (left);
+    mirrorCarrierFilter (left, voice.filter[1], true);
+}
+
 void applyCarrierWidth (CarrierVoices& voices, int count, const PinkSpectrumTable& table, bool applyNow,
                         double bandwidth) noexcept
 {

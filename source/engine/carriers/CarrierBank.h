@@ -39,10 +39,20 @@ struct CarrierBandDesign
 CarrierBandDesign designCarrierBand (double loHz, double hiHz, double centreHz, double rate,
                                      double pinkTableRate) noexcept;
 
+// The carrier filter of a band design at a bandwidth: what applying that bandwidth at
+// once after the layout design gives. Pure.
+CarrierWidthDesign designBandWidth (const CarrierBandDesign& band, const PinkSpectrumTable& table,
+                                    double bandwidth) noexcept;
+
 // Puts a band design into a voice: the left filter reset to the reference width and
 // copied to the right channel. The engine tunes the oscillators and applies the
 // bandwidth in effect afterwards (applyCarrierWidth with applyNow).
 void installCarrierBand (CarrierVoice& voice, const CarrierBandDesign& design) noexcept;
+
+// A band design and its width into a voice, as a layout design leaves it: reset to
+// the reference width, then at the width at once, both channels, oscillators tuned.
+void installCarrierBandAt (CarrierVoice& voice, const CarrierBandDesign& design, const CarrierWidthDesign& width,
+                           double increment) noexcept;
 
 // Designs the left filter of bands [0, count) for a bandwidth and mirrors it to the
 // right; without applyNow the coefficients ramp there over 10 ms.

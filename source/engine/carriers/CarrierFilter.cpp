@@ -76,40 +76,60 @@ double carrierWidthDivisor (const CarrierFilter& f, double bandwidth) noexcept
     return (prewarp (f.hiHz) - prewarp (f.loHz)) / ((1.0 + tRef * tRef) * prewarp (wanted));
 }
 
+CarrierWidthDesign designCarrierWidth (const CarrierFilter& f, const PinkSpectrumTable& table,
+                                       double bandwidth) noexcept
+{
+    CarrierWidthDesign d;
+    d.bandwidth = bandwidth;
+    designBandPass (d.target, f.loHz, f.hiHz, f.rateHz, carrierWidthDivisor (f, bandwidth), f.centreHz);
+    d.openMixTarget = std::clamp ((bandwidth - 190.0) / 10.0, 0.0, 1.0);
+
+    if (bandwidth == referenceBandwidth)
+    {
+        d.gainTarget = 1.0;
+    }
+    else
+    {
+        double energy;
+        if (d.openMixTarget == 0.0 && f.fcRef > d.target.bandwidthHz)
+            energy = pinkBandEnergy (table.rate, d.target, rampEnergyPoints);
+        else
+            energy = mixedPinkEnergy (table, d.target.coefficients, d.openMixTarget);
+
+        d.gainTarget = std::sqrt (f.referenceEnergy / std::max (1e-12, energy));
+    }
+    return d;
+}
+
+void startCarrierWidth (CarrierFilter& f, const CarrierWidthDesign& width) noexcept
+{
+    if (width.bandwidth == f.bandwidth)
+        return;
+
+    f.bandwidth = width.bandwidth;
+    f.target = width.target;
+    f.openMixTarget = width.openMixTarget;
+    f.gainTarget = width.gainTarget;
+
+    const auto rampLength = (int32_t) (0.01 * f.rateHz);
+    f.rampLeft = rampLength >= 2 ? rampLength : 1;
+}
+
+void jumpToCarrierTargets (CarrierFilter& f) noexcept
+{
+    f.current = f.target.coefficients;
+    f.gain = f.gainTarget;
+    f.openMix = f.openMixTarget;
+    f.rampLeft = 0;
+}
+
 void designCarrierFilter (CarrierFilter& f, const PinkSpectrumTable& table, bool applyNow, double bandwidth) noexcept
 {
     if (bandwidth != f.bandwidth)
-    {
-        f.bandwidth = bandwidth;
-        designBandPass (f.target, f.loHz, f.hiHz, f.rateHz, carrierWidthDivisor (f, bandwidth), f.centreHz);
-        f.openMixTarget = std::clamp ((bandwidth - 190.0) / 10.0, 0.0, 1.0);
-
-        if (bandwidth == referenceBandwidth)
-        {
-            f.gainTarget = 1.0;
-        }
-        else
-        {
-            double energy;
-            if (f.openMixTarget == 0.0 && f.fcRef > f.target.bandwidthHz)
-                energy = pinkBandEnergy (table.rate, f.target, rampEnergyPoints);
-            else
-                energy = mixedPinkEnergy (table, f.target.coefficients, f.openMixTarget);
-
-            f.gainTarget = std::sqrt (f.referenceEnergy / std::max (1e-12, energy));
-        }
-
-        const auto rampLength = (int32_t) (0.01 * f.rateHz);
-        f.rampLeft = rampLength >= 2 ? rampLength : 1;
-    }
+        startCarrierWidth (f, designCarrierWidth (f, table, bandwidth));
 
     if (applyNow)
-    {
-        f.current = f.target.coefficients;
-        f.gain = f.gainTarget;
-        f.openMix = f.openMixTarget;
-        f.rampLeft = 0;
-    }
+        jumpToCarrierTargets (f);
 }
 
 void mirrorCarrierFilter (const CarrierFilter& left, CarrierFilter& right, bool applyNow) noexcept

@@ -47,9 +47,30 @@ void initialiseCarrierFilter (CarrierFilter& f, double loHz, double hiHz, double
 // carrier bandwidth setting guarded to 0..200.
 double carrierWidthFor (CarrierType carrier, float carrierBandwidth) noexcept;
 
-// Designs target, gain and open share for bandwidth 0..200 and starts a 10 ms
-// ramp towards them; applyNow jumps there instead. Returns at once when it is the
-// bandwidth already designed.
+// What a bandwidth (0..200) makes of a band's carrier filter: the target pair, the
+// gain that keeps the reference pink power and the open share.
+struct CarrierWidthDesign
+{
+    double bandwidth = 100.0;
+    BandPassPair target;
+    double gainTarget = 1.0;
+    double openMixTarget = 0.0;
+};
+
+// A pure computation from the filter's design (edges, centre, rate, reference pair
+// and energy), callable on any thread.
+CarrierWidthDesign designCarrierWidth (const CarrierFilter& f, const PinkSpectrumTable& table,
+                                       double bandwidth) noexcept;
+
+// Takes a width design as the filter's targets and starts a 10 ms ramp towards them;
+// nothing happens when it is the bandwidth already in effect.
+void startCarrierWidth (CarrierFilter& f, const CarrierWidthDesign& width) noexcept;
+
+// Ends any ramp at once: the coefficients, gain and open share take their targets.
+void jumpToCarrierTargets (CarrierFilter& f) noexcept;
+
+// Designs and starts a bandwidth (0..200); applyNow jumps there instead of ramping.
+// Returns at once when it is the bandwidth already designed.
 void designCarrierFilter (CarrierFilter& f, const PinkSpectrumTable& table, bool applyNow, double bandwidth) noexcept;
 
 // Only a band's left filter is designed; the right one follows it, ramping from its

@@ -1,25 +1,16 @@
 #include "engine/filterbank/FilterBankEngine.h"
 
 #include "engine/core/Smoothing.h"
-#include "engine/design/PinkResponse.h"
 #include "engine/settings/Guards.h"
 #include "engine/settings/SettingsLayers.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace sibilo
 {
 namespace
 {
-constexpr int pinkEnergyPoints = 512;
-
-// The analysis pair is narrower than the carrier's reference pair, so that a band's
-// level is not raised by its neighbours' energy.
-constexpr double analysisWidthDivisor = 1.5;
-
-constexpr double fastPowerSeconds = 0.00025;
 constexpr double crossfadeSeconds = 0.01;
 
 void applyWidthToBank (FilterBank& bank, const FilterBankEngine& engine, bool applyNow) noexcept
@@ -35,49 +26,12 @@ void setGainTargets (std::array<double, maxBands>& targets, const EngineSettings
 }
 } // namespace
 
-void designFilterBank (FilterBank& bank, int count, const FilterBankEngine& engine, double loHz, double hiHz,
+void designFilterBank (FilterBank& bank, int count, FilterBankEngine& engine, double loHz, double hiHz,
                        double rate) noexcept
 {
-    bank.count = std::clamp (count, 1, maxBands);
-    bank.loHz = loHz;
-    bank.hiHz = hiHz;
-    bank.powerCoef = std::exp (-1.0 / (fastPowerSeconds * rate));
-
-    const auto layout = computeBandLayout (bank.count, loHz, hiHz, rate);
-    const double pinkRate = engine.pinkTable.rate;
-    std::array<CarrierBandDesign, maxBands> carrierDesigns;
-
-    for (int i = 0; i < bank.count; ++i)
-    {
-        auto& v = bank.voices[(size_t) i];
-        auto& carrier = bank.carriers[(size_t) i];
-        const double el = layout.edgeHz[(size_t) i];
-        const double eh = layout.edgeHz[(size_t) i + 1];
-        const double fc = layout.centreHz[(size_t) i];
-
-        designBandPass (v.analysis[0], el, eh, rate, analysisWidthDivisor, fc);
-        v.analysis[1] = v.analysis[0];
-
-        carrierDesigns[(size_t) i] = designCarrierBand (el, eh, fc, rate, pinkRate);
-        installCarrierBand (carrier, carrierDesigns[(size_t) i]);
-
-        v.centreHz = v.analysis[0].centreHz;
-        carrier.oscillator[0].increment = carrier.oscillator[1].increment = oscillatorIncrement (v.centreHz, rate);
-        designDetector (v.detector[0], v.centreHz, rate);
-        designDetector (v.detector[1], v.centreHz, rate);
-        v.pinkNorm = 1.0 / std::sqrt (pinkBandEnergy (pinkRate, v.analysis[0], pinkEnergyPoints));
-        v.peak = 0.0f;
-    }
-
-    for (int j = 0; j < bank.count; ++j)
-    {
-        const double omega = 2.0 * std::numbers::pi * layout.centreHz[(size_t) j] / rate;
-        bank.voices[(size_t) j].overlapNorm =
-            1.0 / std::sqrt (carrierOverlapPower (carrierDesigns.data(), bank.count, omega));
-    }
-
-    for (int i = bank.count; i < maxBands; ++i)
-        bank.voices[(size_t) i].peak = 0.0f;
+    const double width = carrierWidthFor (engine.settings.carrier, engine.settings.carrierBandwidth);
+    designBank (engine.design, count, loHz, hiHz, rate, engine.pinkTable, width);
+    installBank (bank, engine.design);
 }
 
 void prepareFilterBankEngine (FilterBankEngine& engine, const EngineSettings& settings, double rate) noexcept
@@ -95,11 +49,10 @@ void prepareFilterBankEngine (FilterBankEngine& engine, const EngineSettings& se
     engine.settings = clampForFilterBank (settings);
     const auto& s = engine.settings;
 
+    // Both banks start identical.
     const auto range = bandRange (s.bandCount, s.startHz, s.endHz, engine.rate);
     designFilterBank (engine.banks[0], s.bandCount, engine, range.loHz, range.hiHz, engine.rate);
-    designFilterBank (engine.banks[1], s.bandCount, engine, range.loHz, range.hiHz, engine.rate);
-    applyWidthToBank (engine.banks[0], engine, true);
-    applyWidthToBank (engine.banks[1], engine, true);
+    installBank (engine.banks[1], engine.design);
 
     engine.outputWidth = s.outputWidth;
     engine.outputGain = decibelsToGain (s.outputGainDb);
@@ -128,9 +81,7 @@ void updateBankLayout (FilterBankEngine& engine) noexcept
         && std::abs (range.hiHz - active.hiHz) < sameCentreHz)
         return;
 
-    auto& standby = engine.banks[1 - engine.activeBank];
-    designFilterBank (standby, s.bandCount, engine, range.loHz, range.hiHz, engine.rate);
-    applyWidthToBank (standby, engine, true);
+    designFilterBank (engine.banks[1 - engine.activeBank], s.bandCount, engine, range.loHz, range.hiHz, engine.rate);
 
     engine.crossfadeActive = true;
     engine.crossfadePosition = 0;

@@ -3,6 +3,7 @@
 #include "engine/carriers/CarrierBank.h"
 #include "engine/design/BandLayout.h"
 #include "engine/filterbank/BandLevelDetector.h"
+#include "engine/filterbank/BankDesign.h"
 #include "engine/settings/EngineSettings.h"
 
 #include <array>
@@ -51,9 +52,11 @@ struct FilterBankEngine
     int32_t crossfadeLength = 480;
     int32_t crossfadePosition = 0;
     bool crossfadeActive = false;
+    BankDesign design; // room for a layout design made on this thread
 };
 
-void designFilterBank (FilterBank& bank, int count, const FilterBankEngine& engine, double loHz, double hiHz,
+// Designs a layout for the engine's pink table and carrier width and puts it into `bank`.
+void designFilterBank (FilterBank& bank, int count, FilterBankEngine& engine, double loHz, double hiHz,
                        double rate) noexcept;
 
 // Full preparation for a rate; ends with a reset to the fixed seed, which the caller

@@ -205,19 +205,17 @@ void designSpectralLayout (SpectralEngine& e) noexcept
     request.order = e.layout.order;
     request.settings = e.settings;
     request.rate = e.rate;
-    request.pinkTableRate = e.pinkTable.rate;
+    request.pinkTable = &e.pinkTable;
+    request.carrierWidth = carrierWidthFor (e.settings.carrier, e.settings.carrierBandwidth);
     designSpectralLayout (request, e.layout);
+    installSpectralCarriers (e);
+}
 
-    const int count = e.layout.bandCount;
-    for (int b = 0; b < count; ++b)
-    {
-        auto& voice = e.voices[(size_t) b];
-        const auto& design = e.layout.carriers[(size_t) b];
-        installCarrierBand (voice, design);
-        voice.oscillator[0].increment = voice.oscillator[1].increment =
-            oscillatorIncrement (design.reference.centreHz, e.rate);
-    }
-    applyWidth (e, true);
+void installSpectralCarriers (SpectralEngine& e) noexcept
+{
+    for (int b = 0; b < e.layout.bandCount; ++b)
+        installCarrierBandAt (e.voices[(size_t) b], e.layout.carriers[(size_t) b], e.layout.widths[(size_t) b],
+                              e.layout.increments[(size_t) b]);
     clearAnalysisState (e);
 }
 

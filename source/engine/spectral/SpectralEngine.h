@@ -86,6 +86,10 @@ void configureSpectralEngine (SpectralEngine& engine, int order, const EngineSet
 // silence. Noise and oscillator phases run on.
 void designSpectralLayout (SpectralEngine& engine) noexcept;
 
+// Puts the layout in effect (engine.layout, designed elsewhere) into the carriers and
+// restarts the analysis from silence.
+void installSpectralCarriers (SpectralEngine& engine) noexcept;
+
 void resetSpectralEngine (SpectralEngine& engine, uint32_t seed) noexcept;
 
 // The block's settings: re-design when the layout or the low-band budget changed,

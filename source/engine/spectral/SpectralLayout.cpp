@@ -172,8 +172,10 @@ void designBandMeasures (SpectralLayout& l, int count) noexcept
     }
 }
 
-void designCarriers (SpectralLayout& l, const BandLayout& bands, int count, double rate, double pinkRate) noexcept
+void designCarriers (SpectralLayout& l, const BandLayout& bands, int count, double rate,
+                     const PinkSpectrumTable& pinkTable, double carrierWidth) noexcept
 {
+    const double pinkRate = pinkTable.rate;
     const double centroid = l.windowMoment / l.windowEnergy;
 
     for (int b = 0; b < count; ++b)
@@ -182,6 +184,7 @@ void designCarriers (SpectralLayout& l, const BandLayout& bands, int count, doub
         design = designCarrierBand (l.edgeHz[(size_t) b], l.edgeHz[(size_t) b + 1], bands.centreHz[(size_t) b], rate,
                                     pinkRate);
         const double fcRef = design.reference.centreHz;
+        l.increments[(size_t) b] = oscillatorIncrement (fcRef, rate);
 
         // Higher bands wait less in the warped frame; delay them to the common latency.
         const double ownDelay = warpGroupDelay (l.warpCoefficient, fcRef, rate) * centroid;
@@ -194,6 +197,10 @@ void designCarriers (SpectralLayout& l, const BandLayout& bands, int count, doub
         const double omega = 2.0 * pi * l.carriers[(size_t) m].reference.centreHz / rate;
         l.carrierNorm[(size_t) m] /= std::sqrt (carrierOverlapPower (l.carriers.data(), count, omega));
     }
+
+    l.carrierWidth = carrierWidth;
+    for (int b = 0; b < count; ++b)
+        l.widths[(size_t) b] = designBandWidth (l.carriers[(size_t) b], pinkTable, carrierWidth);
 }
 } // namespace
 
@@ -239,6 +246,6 @@ void designSpectralLayout (const SpectralLayoutRequest& request, SpectralLayout&
 
     mapBins (l, count, rate);
     designBandMeasures (l, count);
-    designCarriers (l, bands, count, rate, request.pinkTableRate);
+    designCarriers (l, bands, count, rate, *request.pinkTable, request.carrierWidth);
 }
 } // namespace sibilo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/carriers/CarrierBank.h"
+#include "engine/carriers/PinkSpectrumTable.h"
 #include "engine/design/BandLayout.h"
 #include "engine/settings/EngineSettings.h"
 
@@ -41,6 +42,9 @@ struct SpectralLayout
     std::array<bool, maxBands> narrow {};
     std::vector<float> kernels; // band, kernel j, (re, im), maxFrame points; sized at construction
     std::array<CarrierBandDesign, maxBands> carriers;
+    std::array<CarrierWidthDesign, maxBands> widths; // the carriers at the designed bandwidth
+    std::array<double, maxBands> increments {};      // of each band's oscillators
+    double carrierWidth = 100.0;
     std::array<double, maxBands> bandDelay {};   // engine samples
     std::array<double, maxBands> carrierNorm {}; // scales each band's noise carrier
 
@@ -60,7 +64,8 @@ struct SpectralLayoutRequest
     int order = 9;           // 7..12; anything else falls back to 7
     EngineSettings settings; // as guardForSpectral leaves it
     double rate = 48000.0;
-    double pinkTableRate = 48000.0; // the rate the carriers' pink energies are measured at
+    const PinkSpectrumTable* pinkTable = nullptr; // the carriers' pink spectrum, for this rate
+    double carrierWidth = 100.0;                  // the carrier bandwidth value to design for
 };
 
 // Designs a layout into `out` (whose memory it reuses: nothing is allocated).
