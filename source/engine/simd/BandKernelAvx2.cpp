@@ -1,12 +1,13 @@
-// The band and tap-line kernels for AVX2 (4 doubles a vector); see BandKernel.inc
-// and TapLineKernel.inc.
+// The engine's vector kernels for AVX2 (4 doubles a vector); see BandKernel.inc,
+// TapLineKernel.inc and NarrowBandKernel.inc.
 #define SIBILO_SIMD_LANES 4
 #define SIBILO_SIMD_NAMESPACE simd_avx2
 #include "engine/simd/BandKernel.inc"
+#include "engine/simd/NarrowBandKernel.inc"
 #include "engine/simd/TapLineKernel.inc"
 
 namespace sibilo::simd_avx2
 {
 extern const BandKernels kernels;
-const BandKernels kernels { "AVX2", lanes, filterBankGroup, spectralGroup, tapLineBatch };
+const BandKernels kernels { "AVX2", lanes, filterBankGroup, spectralGroup, tapLineBatch, narrowBandPoints };
 } // namespace sibilo::simd_avx2

@@ -123,6 +123,22 @@ struct TapLineJob
     float* taps[2] = {};    // taps[0] = that sample, taps[k + 1] = the output of section k
 };
 
+// The direct transform points of the narrow bands for one frame of both channels:
+// point i turns by (pointCos[i], pointSin[i]) from tap to tap, starting at 1, its
+// value at each tap rounded to float as a stored kernel would be. For each point and
+// channel the kernel leaves the sums over the taps of tap x cos and of -(tap x sin)
+// (real and imaginary part), accumulated tap by tap.
+struct NarrowBandJob
+{
+    const float* taps[2] = {}; // the windowed frame of each channel
+    int tapCount = 0;
+    const double* pointCos = nullptr;
+    const double* pointSin = nullptr;
+    int points = 0;            // padded with rotations of (1, 0) to a multiple of 8
+    double* real[2] = {};      // out, per point
+    double* imaginary[2] = {}; // out, per point
+};
+
 struct BandKernels
 {
     const char* name;
@@ -130,6 +146,7 @@ struct BandKernels
     void (*filterBankGroup) (const BandGroupJob&) noexcept;
     void (*spectralGroup) (const BandGroupJob&) noexcept;
     void (*tapLineBatch) (const TapLineJob&) noexcept;
+    void (*narrowBandPoints) (const NarrowBandJob&) noexcept;
 };
 
 // The widest kernels this processor runs, chosen once.

@@ -49,69 +49,92 @@ void applyWidth (SpectralEngine& e, bool applyNow) noexcept
     applyCarrierWidth (e.voices, count, e.pinkTable, applyNow, width);
 }
 
-void analyseFrame (SpectralEngine& e, int channel) noexcept
+// One frame of both channels: window, transform, bin powers gathered into the bands,
+// the narrow bands measured at their own points, then each band's magnitude delayed
+// to the common latency.
+void analyseFrames (SpectralEngine& e) noexcept
 {
-    auto& c = e.channels[channel];
     const auto& l = e.layout;
     const int taps = l.analysisTaps;
     const int count = e.settings.bandCount;
+    std::array<double, maxBands> power[2] {};
 
-    std::fill (c.work.begin(), c.work.begin() + 2 * l.fftSize, 0.0f);
-    for (int k = 0; k < taps; ++k)
-        c.work[(size_t) k] = c.taps[(size_t) k] * l.window[(size_t) k];
-    std::copy (c.work.begin(), c.work.begin() + taps, e.windowedTaps.begin());
-
-    auto& fft = l.fftSize == 8192 ? e.fft8192 : e.fft4096;
-    fft.forward (c.work.data());
-
-    std::array<double, maxBands> power {};
-    for (int b = 1; b < l.fftSize / 2; ++b)
+    for (int channel = 0; channel < 2; ++channel)
     {
-        const int band = l.binBand[(size_t) b];
-        if (band < 0 || l.narrow[(size_t) band])
-            continue;
-        const double re = c.work[2 * (size_t) b];
-        const double im = c.work[2 * (size_t) b + 1];
-        power[(size_t) band] += (re * re + im * im) * l.binWeight[(size_t) b];
+        auto& c = e.channels[channel];
+        std::fill (c.work.begin(), c.work.begin() + 2 * l.fftSize, 0.0f);
+        for (int k = 0; k < taps; ++k)
+            c.work[(size_t) k] = c.taps[(size_t) k] * l.window[(size_t) k];
+        std::copy (c.work.begin(), c.work.begin() + taps, e.windowedTaps[channel].begin());
+
+        auto& fft = l.fftSize == 8192 ? e.fft8192 : e.fft4096;
+        fft.forward (c.work.data());
+
+        for (int b = 1; b < l.fftSize / 2; ++b)
+        {
+            const int band = l.binBand[(size_t) b];
+            if (band < 0 || l.narrow[(size_t) band])
+                continue;
+            const double re = c.work[2 * (size_t) b];
+            const double im = c.work[2 * (size_t) b + 1];
+            power[channel][(size_t) band] += (re * re + im * im) * l.binWeight[(size_t) b];
+        }
     }
 
-    for (int k = 0; k < count; ++k)
+    if (l.narrowCount > 0)
     {
-        if (! l.narrow[(size_t) k])
-            continue;
-
-        double sumSquares = 0.0;
-        for (int j = 0; j < SpectralLayout::kernelCount; ++j)
+        constexpr int points = SpectralLayout::kernelCount;
+        NarrowBandJob job;
+        job.tapCount = taps;
+        job.pointCos = l.pointCos.data();
+        job.pointSin = l.pointSin.data();
+        job.points = (points * l.narrowCount + laneGroup - 1) / laneGroup * laneGroup;
+        for (int channel = 0; channel < 2; ++channel)
         {
-            const float* re = l.kernel (k, j, 0);
-            const float* im = l.kernel (k, j, 1);
-            double xr = 0.0;
-            double xi = 0.0;
-            for (int n = 0; n < taps; ++n)
-            {
-                xr += (double) e.windowedTaps[(size_t) n] * re[n];
-                xi -= (double) e.windowedTaps[(size_t) n] * im[n];
-            }
-            sumSquares += xr * xr + xi * xi;
+            job.taps[channel] = e.windowedTaps[channel].data();
+            job.real[channel] = e.narrowReal[channel].data();
+            job.imaginary[channel] = e.narrowImaginary[channel].data();
         }
-        const double width = l.edgeAngle[(size_t) k + 1] - l.edgeAngle[(size_t) k];
-        power[(size_t) k] = width * sumSquares / (4.0 * std::numbers::pi * l.windowEnergy);
+        e.kernels->narrowBandPoints (job);
+
+        for (int i = 0; i < l.narrowCount; ++i)
+        {
+            const int k = l.narrowBands[(size_t) i];
+            if (k >= count)
+                continue;
+            const double width = l.edgeAngle[(size_t) k + 1] - l.edgeAngle[(size_t) k];
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                double sumSquares = 0.0;
+                for (int j = 0; j < points; ++j)
+                {
+                    const double xr = e.narrowReal[channel][(size_t) (points * i + j)];
+                    const double xi = e.narrowImaginary[channel][(size_t) (points * i + j)];
+                    sumSquares += xr * xr + xi * xi;
+                }
+                power[channel][(size_t) k] = width * sumSquares / (4.0 * std::numbers::pi * l.windowEnergy);
+            }
+        }
     }
 
     const int mask = e.ringLength - 1;
-    for (int j = 0; j < count; ++j)
+    for (int channel = 0; channel < 2; ++channel)
     {
-        const double m = std::sqrt (std::max (power[(size_t) j], 0.0));
-        c.rawMagnitude[(size_t) j] = m;
-        e.ringAt (channel, j, e.writeIndex) = (float) m;
+        auto& c = e.channels[channel];
+        for (int j = 0; j < count; ++j)
+        {
+            const double m = std::sqrt (std::max (power[channel][(size_t) j], 0.0));
+            c.rawMagnitude[(size_t) j] = m;
+            e.ringAt (channel, j, e.writeIndex) = (float) m;
 
-        // Fractional delay in frames by linear interpolation between two ring entries.
-        const double d = l.bandDelay[(size_t) j] / SpectralEngine::hop;
-        const auto whole = (int) d;
-        const double frac = d - whole;
-        const double a = e.fill >= whole ? e.ringAt (channel, j, (e.writeIndex - whole) & mask) : 0.0;
-        const double b = e.fill > whole ? e.ringAt (channel, j, (e.writeIndex - whole - 1) & mask) : 0.0;
-        c.levelTarget[(size_t) j] = a + (b - a) * frac;
+            // Fractional delay in frames by linear interpolation between two ring entries.
+            const double d = l.bandDelay[(size_t) j] / SpectralEngine::hop;
+            const auto whole = (int) d;
+            const double frac = d - whole;
+            const double a = e.fill >= whole ? e.ringAt (channel, j, (e.writeIndex - whole) & mask) : 0.0;
+            const double b = e.fill > whole ? e.ringAt (channel, j, (e.writeIndex - whole - 1) & mask) : 0.0;
+            c.levelTarget[(size_t) j] = a + (b - a) * frac;
+        }
     }
 }
 
@@ -147,6 +170,7 @@ void advanceTapLines (SpectralEngine::Channel& l, SpectralEngine::Channel& r, do
 } // namespace
 
 SpectralEngine::SpectralEngine()
+    : kernels (&bandKernels())
 {
     windowPrototypes(); // built here, never on the audio thread
 }
@@ -269,8 +293,7 @@ void processSpectralSample (SpectralEngine& engine, double left, double right) n
     if (++engine.hopCounter == SpectralEngine::hop)
     {
         engine.hopCounter = 0;
-        analyseFrame (engine, 0);
-        analyseFrame (engine, 1);
+        analyseFrames (engine);
         engine.writeIndex = (engine.writeIndex + 1) & (engine.ringLength - 1);
         engine.fill = std::min (engine.fill + 1, engine.ringLength);
     }
@@ -307,8 +330,7 @@ void processSpectralSamples (SpectralEngine& engine, const BandKernels& kernels,
             if (++engine.hopCounter == SpectralEngine::hop)
             {
                 engine.hopCounter = 0;
-                analyseFrame (engine, 0);
-                analyseFrame (engine, 1);
+                analyseFrames (engine);
                 engine.writeIndex = (engine.writeIndex + 1) & (engine.ringLength - 1);
                 engine.fill = std::min (engine.fill + 1, engine.ringLength);
                 onFrame (context, start + j);

@@ -43,7 +43,10 @@ struct SpectralEngine
         std::array<double, maxBands> level {};       // the follower output, the band level
     };
     Channel channels[2];
-    std::array<float, maxFrame> windowedTaps {}; // the frame before the transform, for the narrow bands
+    std::array<float, maxFrame> windowedTaps[2] {}; // each channel's frame before the transform
+    std::array<double, maxBands * SpectralLayout::kernelCount> narrowReal[2] {};
+    std::array<double, maxBands * SpectralLayout::kernelCount> narrowImaginary[2] {};
+    const BandKernels* kernels; // the widest this processor runs
 
     CarrierVoices voices;
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <numbers>
 
 namespace sibilo
@@ -142,19 +141,13 @@ void designBandMeasures (SpectralLayout& l, int count) noexcept
         if (l.narrow[(size_t) k])
         {
             // Four direct transform points spread across the band's warped width.
+            const int first = SpectralLayout::kernelCount * l.narrowCount;
+            l.narrowBands[(size_t) l.narrowCount++] = k;
             for (int j = 0; j < SpectralLayout::kernelCount; ++j)
             {
                 const double theta = lower + (upper - lower) * (j + 0.5) / SpectralLayout::kernelCount;
-                const std::complex<double> rotation (std::cos (theta), std::sin (theta));
-                std::complex<double> z (1.0, 0.0);
-                float* re = l.kernel (k, j, 0);
-                float* im = l.kernel (k, j, 1);
-                for (int n = 0; n < l.analysisTaps; ++n)
-                {
-                    re[n] = (float) z.real();
-                    im[n] = (float) z.imag();
-                    z *= rotation;
-                }
+                l.pointCos[(size_t) (first + j)] = std::cos (theta);
+                l.pointSin[(size_t) (first + j)] = std::sin (theta);
             }
             continue;
         }
@@ -205,7 +198,6 @@ void designCarriers (SpectralLayout& l, const BandLayout& bands, int count, doub
 } // namespace
 
 SpectralLayout::SpectralLayout()
-    : kernels ((size_t) maxBands * kernelCount * 2 * maxFrame, 0.0f)
 {
     binBand.fill (-1);
 }
@@ -234,6 +226,7 @@ void designSpectralLayout (const SpectralLayoutRequest& request, SpectralLayout&
     l.edgeHz = bands.edgeHz;
     l.binBand.fill (-1);
     l.narrow.fill (false);
+    l.narrowCount = 0;
     l.binWeight.fill (0.0);
     l.binCount.fill (0);
     l.carrierNorm.fill (0.0);

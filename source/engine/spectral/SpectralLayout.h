@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 namespace sibilo
 {
@@ -40,22 +39,21 @@ struct SpectralLayout
     std::array<double, maxFft / 2 + 65> binWeight {};
     std::array<int32_t, maxBands> binCount {};
     std::array<bool, maxBands> narrow {};
-    std::vector<float> kernels; // band, kernel j, (re, im), maxFrame points; sized at construction
+
+    // Bands too narrow for four bins are measured at four points of their own: point j
+    // of narrow band narrowBands[i] turns by the angle whose cosine and sine are
+    // pointCos/pointSin[4 i + j] from tap to tap (the kernel e^(j theta n), generated
+    // by repeated complex multiplication from 1 as the analysis runs).
+    int32_t narrowCount = 0;
+    std::array<int32_t, maxBands> narrowBands {};
+    std::array<double, maxBands * kernelCount> pointCos {};
+    std::array<double, maxBands * kernelCount> pointSin {};
     std::array<CarrierBandDesign, maxBands> carriers;
     std::array<CarrierWidthDesign, maxBands> widths; // the carriers at the designed bandwidth
     std::array<double, maxBands> increments {};      // of each band's oscillators
     double carrierWidth = 100.0;
     std::array<double, maxBands> bandDelay {};   // engine samples
     std::array<double, maxBands> carrierNorm {}; // scales each band's noise carrier
-
-    const float* kernel (int band, int j, int part) const noexcept
-    {
-        return kernels.data() + ((size_t) ((band * kernelCount + j) * 2 + part)) * maxFrame;
-    }
-    float* kernel (int band, int j, int part) noexcept
-    {
-        return kernels.data() + ((size_t) ((band * kernelCount + j) * 2 + part)) * maxFrame;
-    }
 };
 
 // What a layout is designed from.
