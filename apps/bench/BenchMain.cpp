@@ -1,5 +1,6 @@
 // sibilo-bench: how many seconds of stereo audio the plug-in processes per CPU second.
 
+#include "DeadlineBench.h"
 #include "SpeechLikeSignal.h"
 
 #include "processor/SibiloProcessor.h"
@@ -85,10 +86,12 @@ int usage (const char* problem)
 {
     if (problem != nullptr)
         std::cerr << "sibilo-bench: " << problem << "\n";
-    std::cerr << "Usage: sibilo-bench [--seconds N] [--filter TEXT]\n"
+    std::cerr << "Usage: sibilo-bench [--seconds N] [--filter TEXT] [--deadline]\n"
                  "Processes N seconds (default 10) of a speech-like stereo signal at 48 kHz in\n"
                  "blocks of 512 on one thread and prints, for each scenario whose name contains\n"
-                 "TEXT, the real-time factor: seconds of audio per CPU second.\n";
+                 "TEXT, the real-time factor: seconds of audio per CPU second.\n"
+                 "--deadline instead plays the processor as a real-time host does while heavy\n"
+                 "parameters move, and prints block times as a share of the block's deadline.\n";
     return problem != nullptr ? 2 : 0;
 }
 } // namespace
@@ -97,12 +100,18 @@ int main (int argc, char* argv[])
 {
     double seconds = 10.0;
     juce::String filter;
+    bool deadline = false;
 
     for (int i = 1; i < argc; ++i)
     {
         const juce::String argument (argv[i]);
         if (argument == "--help" || argument == "-h")
             return usage (nullptr);
+        if (argument == "--deadline")
+        {
+            deadline = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return usage ("options take a value");
         if (argument == "--seconds")
@@ -123,6 +132,11 @@ int main (int argc, char* argv[])
 
     try
     {
+        if (deadline)
+        {
+            bench::printDeadlineTable (input, sampleRate, seconds);
+            return 0;
+        }
         for (const auto& scenario : scenarios)
             if (filter.isEmpty() || juce::String (scenario.name).containsIgnoreCase (filter))
                 std::printf ("%-34s RTF %7.1f\n", scenario.name, measure (scenario, input));

@@ -18,6 +18,7 @@ public:
     EngineSettings snapshotSettings() const override { return owner.snapshotSettings(); }
     int getLatencySamples() const override { return owner.getLatencySamples(); }
     void setLatencySamples (int samples) override { owner.setLatencySamples (samples); }
+    bool isNonRealtime() const override { return owner.isNonRealtime(); }
 
 private:
     SibiloProcessor& owner;

@@ -2,7 +2,8 @@
 // plug-in what hosts such as Ardour or jalv give it and nothing more (URID mapping,
 // the block-length and sample-rate options, empty atom sequences on event ports,
 // control inputs at their Turtle defaults) and runs a WAV file through it in fixed
-// blocks. Like lv2apply it reports the latency and leaves it in the output.
+// blocks, free-wheeling (as a host's export does: no deadline). Like lv2apply it
+// reports the latency and leaves it in the output.
 // Parameters are set as LV2 hosts set a plug-in's lv2:Parameter: a patch:Set message
 // with the plain value, here at the start of the first block.
 //
@@ -188,6 +189,7 @@ int run (const std::string& pluginUri, const juce::File& inputFile, const juce::
     auto* reportsLatency = nodes.uri (reportsLatencyProperty);
     auto* optional = nodes.uri (connectionOptionalProperty);
     auto* designationPredicate = nodes.uri (LV2_CORE__designation);
+    auto* freeWheeling = nodes.uri (LV2_CORE__freeWheeling);
 
     const auto numPorts = lilv_plugin_get_num_ports (plugin);
     std::vector<float> minimum (numPorts), maximum (numPorts), defaults (numPorts);
@@ -215,6 +217,8 @@ int run (const std::string& pluginUri, const juce::File& inputFile, const juce::
             port.reportsLatency = ! isInput
                                   && (lilv_port_has_property (plugin, lilvPort, reportsLatency)
                                       || (designation != nullptr && lilv_node_equals (designation, latency)));
+            if (isInput && designation != nullptr && lilv_node_equals (designation, freeWheeling))
+                port.value = 1.0f;
             lilv_node_free (designation);
         }
         else if (lilv_port_is_a (plugin, lilvPort, atomClass))

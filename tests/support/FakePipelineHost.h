@@ -25,9 +25,13 @@ public:
         ++latencyReports;
     }
 
+    // Offline unless a test says otherwise: layouts are then designed within the block.
+    bool isNonRealtime() const override { return nonRealtime; }
+
     EngineSettings settings;
     int latency = 0;
     int latencyReports = 0;
+    bool nonRealtime = true;
 };
 
 // A pipeline with its host and published values, ready to process stereo blocks.

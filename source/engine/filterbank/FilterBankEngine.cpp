@@ -36,8 +36,22 @@ void designFilterBank (FilterBank& bank, int count, FilterBankEngine& engine, do
 
 void prepareFilterBankEngine (FilterBankEngine& engine, const EngineSettings& settings, double rate) noexcept
 {
+    const double engineRate = sanitiseRate (rate);
+    buildPinkSpectrum (engine.pinkTable, engineRate);
+
+    const auto s = clampForFilterBank (settings);
+    const auto range = bandRange (s.bandCount, s.startHz, s.endHz, engineRate);
+    designBank (engine.design, s.bandCount, range.loHz, range.hiHz, engineRate, engine.pinkTable,
+                carrierWidthFor (s.carrier, s.carrierBandwidth));
+    prepareFilterBankEngineWith (engine, settings, engineRate, engine.pinkTable, engine.design);
+}
+
+void prepareFilterBankEngineWith (FilterBankEngine& engine, const EngineSettings& settings, double rate,
+                                  const PinkSpectrumTable& pinkTable, const BankDesign& design) noexcept
+{
     engine.rate = sanitiseRate (rate);
-    buildPinkSpectrum (engine.pinkTable, engine.rate);
+    if (&pinkTable != &engine.pinkTable)
+        engine.pinkTable = pinkTable;
 
     engine.activeBank = 0;
     engine.crossfadeActive = false;
@@ -50,9 +64,8 @@ void prepareFilterBankEngine (FilterBankEngine& engine, const EngineSettings& se
     const auto& s = engine.settings;
 
     // Both banks start identical.
-    const auto range = bandRange (s.bandCount, s.startHz, s.endHz, engine.rate);
-    designFilterBank (engine.banks[0], s.bandCount, engine, range.loHz, range.hiHz, engine.rate);
-    installBank (engine.banks[1], engine.design);
+    installBank (engine.banks[0], design);
+    installBank (engine.banks[1], design);
 
     engine.outputWidth = s.outputWidth;
     engine.outputGain = decibelsToGain (s.outputGainDb);
@@ -68,17 +81,14 @@ void prepareFilterBankEngine (FilterBankEngine& engine, const EngineSettings& se
 
 void updateBankLayout (FilterBankEngine& engine) noexcept
 {
-    if (engine.crossfadeActive)
+    if (engine.crossfadeActive || engine.layoutsFromDesigner)
         return;
 
     const auto& s = engine.settings;
     const auto range = bandRange (s.bandCount, s.startHz, s.endHz, engine.rate);
     const auto& active = engine.banks[engine.activeBank];
 
-    // Start and end arrive in whole hertz, so any real move shows at this threshold.
-    constexpr double sameCentreHz = 0.01;
-    if (active.count == s.bandCount && std::abs (range.loHz - active.loHz) < sameCentreHz
-        && std::abs (range.hiHz - active.hiHz) < sameCentreHz)
+    if (sameBankLayout (active, s.bandCount, range.loHz, range.hiHz))
         return;
 
     designFilterBank (engine.banks[1 - engine.activeBank], s.bandCount, engine, range.loHz, range.hiHz, engine.rate);
@@ -123,9 +133,30 @@ void updateFilterBankForBlock (FilterBankEngine& engine, const EngineSettings& s
     engine.attackCoef = timeConstantCoef (engine.rate, s.attackMs);
     engine.releaseCoef = timeConstantCoef (engine.rate, s.releaseMs);
 
+    if (engine.layoutsFromDesigner)
+        return; // layouts and carrier widths arrive as finished designs
+
     applyWidthToBank (engine.banks[0], engine, false);
     applyWidthToBank (engine.banks[1], engine, false);
 
     updateBankLayout (engine);
+}
+
+bool sameBankLayout (const FilterBank& bank, int count, double loHz, double hiHz) noexcept
+{
+    // Start and end arrive in whole hertz, so any real move shows at this threshold.
+    constexpr double sameCentreHz = 0.01;
+    return bank.count == count && std::abs (loHz - bank.loHz) < sameCentreHz
+           && std::abs (hiHz - bank.hiHz) < sameCentreHz;
+}
+
+void startBankWidths (FilterBank& bank, const BankDesign& design) noexcept
+{
+    for (int i = 0; i < bank.count; ++i)
+    {
+        auto& carrier = bank.carriers[(size_t) i];
+        startCarrierWidth (carrier.filter[0], design.bands[(size_t) i].width);
+        mirrorCarrierFilter (carrier.filter[0], carrier.filter[1], false);
+    }
 }
 } // namespace sibilo

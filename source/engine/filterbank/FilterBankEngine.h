@@ -53,6 +53,10 @@ struct FilterBankEngine
     int32_t crossfadePosition = 0;
     bool crossfadeActive = false;
     BankDesign design; // room for a layout design made on this thread
+
+    // Layouts and carrier widths come as designs finished elsewhere: the per-block
+    // update and the core leave them alone.
+    bool layoutsFromDesigner = false;
 };
 
 // Designs a layout for the engine's pink table and carrier width and puts it into `bank`.
@@ -62,6 +66,16 @@ void designFilterBank (FilterBank& bank, int count, FilterBankEngine& engine, do
 // Full preparation for a rate; ends with a reset to the fixed seed, which the caller
 // follows with its own reseed.
 void prepareFilterBankEngine (FilterBankEngine& engine, const EngineSettings& settings, double rate) noexcept;
+
+// The same with a layout designed elsewhere for `settings` at this rate.
+void prepareFilterBankEngineWith (FilterBankEngine& engine, const EngineSettings& settings, double rate,
+                                  const PinkSpectrumTable& pinkTable, const BankDesign& design) noexcept;
+
+// Whether a bank has this layout (centres within 0.01 Hz).
+bool sameBankLayout (const FilterBank& bank, int count, double loHz, double hiHz) noexcept;
+
+// Starts the ramps of a design's carrier widths in a bank of the same layout.
+void startBankWidths (FilterBank& bank, const BankDesign& design) noexcept;
 
 // Re-designs the standby bank when the band count or range changed, arming a
 // crossfade. One re-design at a time: a change waits for the running crossfade.

@@ -17,6 +17,7 @@ BlockPipeline::BlockPipeline (PipelineHost& h, PublishedValues& p, uint32_t init
       spectralEngine (std::make_unique<SpectralEngine>()),
       bandWorkspace (std::make_unique<BandWorkspace>()),
       bandKernelsInUse (&bandKernels()),
+      designer (std::make_unique<LayoutDesigner>()),
       seeds (initialSeedCounter)
 {
 }
@@ -48,6 +49,10 @@ void BlockPipeline::prepareToPlay (double sampleRate)
     bypassMixer.dry.mask = dryFrames - 1;
     bypassMixer.dry.restart();
 
+    designer->start();
+    designWaiting = nullptr;
+    anyPosted = false;
+
     prepared = true;
     applySettings (settings);
 }
@@ -66,20 +71,8 @@ double BlockPipeline::internalRateFor (const EngineSettings& s) const noexcept
 
 void BlockPipeline::applySettings (const EngineSettings& settings) noexcept
 {
-    internalRateHz = internalRateFor (settings);
-    published.internalRateHz.exchange ((float) internalRateHz);
-
-    // Input width and bypass never reach the engines: they act at the host rate here.
-    inputStage.smoothedWidth = std::isfinite (settings.inputWidth) ? settings.inputWidth : 1.0;
-    bypassMixer.smoothedWet = settings.bypass ? 0.0 : 1.0;
-
+    applyRate (settings);
     const auto forEngines = settingsForEngines (settings);
-
-    ratio = std::max (lowestInternalRate / hostRateHz, std::min (1.0, internalRateHz / hostRateHz));
-    resamplingActive = ratio < 0.999999999;
-    down.tapCount = downConverterTapCount (ratio);
-    down.resetCounters();
-    up.resetCounters();
 
     prepareFilterBankEngine (*filterBankEngine, forEngines, internalRateHz);
 
@@ -87,6 +80,30 @@ void BlockPipeline::applySettings (const EngineSettings& settings) noexcept
     buildPinkSpectrum (spectralEngine->pinkTable, internalRateHz);
     configureSpectralEngine (*spectralEngine, forEngines.fftOrder, forEngines);
 
+    finishApplying (settings);
+}
+
+// The first part of applying settings: the internal rate, the host-rate smoothers and
+// the converters.
+void BlockPipeline::applyRate (const EngineSettings& settings) noexcept
+{
+    internalRateHz = internalRateFor (settings);
+    published.internalRateHz.exchange ((float) internalRateHz);
+
+    // Input width and bypass never reach the engines: they act at the host rate here.
+    inputStage.smoothedWidth = std::isfinite (settings.inputWidth) ? settings.inputWidth : 1.0;
+    bypassMixer.smoothedWet = settings.bypass ? 0.0 : 1.0;
+
+    ratio = std::max (lowestInternalRate / hostRateHz, std::min (1.0, internalRateHz / hostRateHz));
+    resamplingActive = ratio < 0.999999999;
+    down.tapCount = downConverterTapCount (ratio);
+    down.resetCounters();
+    up.resetCounters();
+}
+
+// The last part, once both engines are prepared: mode, seeds, transport, latency.
+void BlockPipeline::finishApplying (const EngineSettings& settings) noexcept
+{
     spectralInEffect = settings.spectralMode;
 
     const auto seed = seeds.next (settings.carrier);
@@ -98,6 +115,143 @@ void BlockPipeline::applySettings (const EngineSettings& settings) noexcept
 
     updateLatency();
     publishSpectralValues();
+}
+
+LayoutKey BlockPipeline::wantedLayout (const EngineSettings& s) const noexcept
+{
+    LayoutKey key;
+    key.rate = internalRateFor (s);
+    key.spectral = s.spectralMode;
+    key.carrierWidth = carrierWidthFor (s.carrier, s.carrierBandwidth);
+    if (s.spectralMode)
+    {
+        const auto g = guardForSpectral (s);
+        key.order = g.fftOrder >= 7 && g.fftOrder <= 12 ? g.fftOrder : 7;
+        key.count = std::clamp (g.bandCount, 1, maxBands);
+        key.startHz = g.startHz;
+        key.endHz = g.endHz;
+        key.fftLowMs = g.fftLowMs;
+    }
+    else
+    {
+        const auto c = clampForFilterBank (s);
+        key.count = c.bandCount;
+        key.startHz = c.startHz;
+        key.endHz = c.endHz;
+    }
+    return key;
+}
+
+bool BlockPipeline::layoutInEffect (const LayoutKey& key) const noexcept
+{
+    if (key.rate != internalRateHz || key.spectral != spectralInEffect)
+        return false;
+
+    if (key.spectral)
+    {
+        const auto& l = spectralEngine->layout;
+        return l.order == key.order && l.bandCount == key.count && l.startHz == key.startHz && l.endHz == key.endHz
+               && l.fftLowMs == key.fftLowMs && spectralEngine->voices[0].filter[0].bandwidth == key.carrierWidth;
+    }
+
+    // A running crossfade is headed for the standby bank: that is the layout in effect.
+    const auto& fb = *filterBankEngine;
+    const auto& bank = fb.banks[fb.crossfadeActive ? 1 - fb.activeBank : fb.activeBank];
+    const auto range = bandRange (key.count, key.startHz, key.endHz, fb.rate);
+    return sameBankLayout (bank, key.count, range.loHz, range.hiHz)
+           && bank.carriers[0].filter[0].bandwidth == key.carrierWidth;
+}
+
+// Puts a finished design into effect if it still fits. Returns false to try again at a
+// later block (a filter-bank crossfade is still running), true when it is done with.
+bool BlockPipeline::install (const LayoutDesign& design, const LayoutKey& wanted, const EngineSettings& snapshot,
+                             const EngineSettings& s) noexcept
+{
+    const auto& key = design.key;
+    const bool sameRate = key.rate == internalRateHz;
+    const bool sameEngine =
+        key.spectral == spectralInEffect && (! key.spectral || key.order == spectralEngine->layout.order);
+
+    if (! sameRate || ! sameEngine)
+    {
+        // Another rate or engine: only the one wanted now is worth the restart.
+        const bool stillWanted =
+            key.rate == wanted.rate && key.spectral == wanted.spectral && (! key.spectral || key.order == wanted.order);
+        if (! stillWanted)
+            return true;
+
+        if (! sameRate)
+        {
+            // A whole re-application, with the engine in effect from the design; the
+            // other engine is prepared from scratch whenever it is switched to.
+            applyRate (snapshot);
+            if (key.spectral)
+                configureSpectralEngineWith (*spectralEngine, s, internalRateHz, design.pinkTable, design.layout);
+            else
+            {
+                prepareFilterBankEngineWith (*filterBankEngine, s, internalRateHz, design.pinkTable, design.bank);
+                spectralEngine->rate = internalRateHz;
+            }
+            finishApplying (snapshot);
+            return true;
+        }
+
+        if (key.spectral)
+            configureSpectralEngineWith (*spectralEngine, s, internalRateHz, design.pinkTable, design.layout);
+        else
+            prepareFilterBankEngineWith (*filterBankEngine, s, internalRateHz, design.pinkTable, design.bank);
+        restartAfterSwitch (s);
+        return true;
+    }
+
+    if (key.spectral)
+    {
+        auto& e = *spectralEngine;
+        const auto& l = design.layout;
+        const bool sameLayout = l.bandCount == e.layout.bandCount && l.startHz == e.layout.startHz
+                                && l.endHz == e.layout.endHz && l.fftLowMs == e.layout.fftLowMs;
+        if (! sameLayout)
+            installSpectralLayout (e, l);
+        else
+            startSpectralWidths (e, l);
+        return true;
+    }
+
+    auto& fb = *filterBankEngine;
+    const auto& bank = design.bank;
+    auto& headedFor = fb.banks[fb.crossfadeActive ? 1 - fb.activeBank : fb.activeBank];
+    if (! sameBankLayout (headedFor, bank.count, bank.loHz, bank.hiHz))
+    {
+        if (fb.crossfadeActive)
+            return false; // one re-design at a time, as the bank's own rule has it
+
+        installBank (fb.banks[1 - fb.activeBank], bank);
+        fb.crossfadeActive = true;
+        fb.crossfadePosition = 0;
+        return true;
+    }
+
+    for (auto& b : fb.banks)
+        if (sameBankLayout (b, bank.count, bank.loHz, bank.hiHz))
+            startBankWidths (b, bank);
+    return true;
+}
+
+void BlockPipeline::followDesigns (const EngineSettings& snapshot, const EngineSettings& s) noexcept
+{
+    const auto wanted = wantedLayout (s);
+
+    if (const auto* finished = designer->takeFinished())
+        designWaiting = finished;
+    if (designWaiting != nullptr && install (*designWaiting, wanted, snapshot, s))
+        designWaiting = nullptr;
+
+    if (! layoutInEffect (wanted) && (! anyPosted || ! (lastPosted == wanted)))
+    {
+        designer->post (wanted);
+        lastPosted = wanted;
+        anyPosted = true;
+    }
 }
 
 int BlockPipeline::computeLatency() const noexcept
@@ -152,13 +306,18 @@ void BlockPipeline::switchModeOrSize (const EngineSettings& s) noexcept
     }
 
     if (restart)
-    {
-        const auto seed = seeds.next (s.carrier);
-        spectralInEffect = s.spectralMode;
-        restartEngineInEffect (seed);
-        for (auto& m : published.bandMeter)
-            m.store (0.0f); // the two modes publish levels differently
-    }
+        restartAfterSwitch (s);
+}
+
+// After a change of analysis mode or size: the engine of the new mode, freshly
+// configured, is reseeded; the meters start again.
+void BlockPipeline::restartAfterSwitch (const EngineSettings& s) noexcept
+{
+    const auto seed = seeds.next (s.carrier);
+    spectralInEffect = s.spectralMode;
+    restartEngineInEffect (seed);
+    for (auto& m : published.bandMeter)
+        m.store (0.0f); // the two modes publish levels differently
 }
 
 void BlockPipeline::process (const AudioBlock& block, bool hostBypass, const TransportState& transport) noexcept
@@ -175,10 +334,22 @@ void BlockPipeline::process (const AudioBlock& block, bool hostBypass, const Tra
     const float widthTarget = std::isfinite (snapshot.inputWidth) ? snapshot.inputWidth : 1.0f;
     const auto s = settingsForEngines (snapshot);
 
-    if (internalRateFor (s) != internalRateHz)
-        applySettings (snapshot);
+    // In real time the heavy designs are made off this thread and installed when
+    // finished; offline they are made here, so that a render is exact.
+    const bool designsElsewhere = ! host.isNonRealtime();
+    filterBankEngine->layoutsFromDesigner = designsElsewhere;
+    spectralEngine->layoutsFromDesigner = designsElsewhere;
 
-    switchModeOrSize (s);
+    if (designsElsewhere)
+    {
+        followDesigns (snapshot, s);
+    }
+    else
+    {
+        if (internalRateFor (s) != internalRateHz)
+            applySettings (snapshot);
+        switchModeOrSize (s);
+    }
 
     if (spectralInEffect)
         updateSpectralForBlock (*spectralEngine, s);

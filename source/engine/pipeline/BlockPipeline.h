@@ -5,6 +5,7 @@
 #include "engine/filterbank/FilterBankEngine.h"
 #include "engine/pipeline/BypassMixer.h"
 #include "engine/pipeline/FixedSeedTransport.h"
+#include "engine/pipeline/LayoutDesigner.h"
 #include "engine/pipeline/PublishedValues.h"
 #include "engine/resampler/SampleRateConverter.h"
 #include "engine/settings/EngineSettings.h"
@@ -24,6 +25,10 @@ public:
     virtual EngineSettings snapshotSettings() const = 0;
     virtual int getLatencySamples() const = 0;
     virtual void setLatencySamples (int samples) = 0;
+
+    // True while the host renders offline (no deadline): layouts are then designed
+    // within the block that needs them, so that renders stay exact and repeatable.
+    virtual bool isNonRealtime() const = 0;
 };
 
 // One host block as the processor receives it.
@@ -83,12 +88,22 @@ public:
     // reference the kernels are tested against.
     void setBandKernels (const BandKernels* kernels) noexcept { bandKernelsInUse = kernels; }
 
+    // The designer thread's key for these settings, and whether the engine in effect has it.
+    LayoutKey wantedLayout (const EngineSettings& engineSettings) const noexcept;
+    bool layoutInEffect (const LayoutKey& key) const noexcept;
+
 private:
     double internalRateFor (const EngineSettings& s) const noexcept;
+    void applyRate (const EngineSettings& settings) noexcept;
+    void finishApplying (const EngineSettings& settings) noexcept;
+    void followDesigns (const EngineSettings& snapshot, const EngineSettings& s) noexcept;
+    bool install (const LayoutDesign& design, const LayoutKey& wanted, const EngineSettings& snapshot,
+                  const EngineSettings& s) noexcept;
     void publishSpectralValues() noexcept;
     void restartEngineInEffect (uint32_t seed) noexcept;
     void updateLatency() noexcept;
     void switchModeOrSize (const EngineSettings& s) noexcept;
+    void restartAfterSwitch (const EngineSettings& s) noexcept;
     void processChunk (const AudioBlock& block, int start, int n, const VoiceCoreContext& core, float widthTarget,
                        bool bypass) noexcept;
     void publishMeters (const AudioBlock& block, const EngineSettings& s, const float* bandPeaks) noexcept;
@@ -100,6 +115,12 @@ private:
     std::unique_ptr<SpectralEngine> spectralEngine;
     std::unique_ptr<BandWorkspace> bandWorkspace;
     const BandKernels* bandKernelsInUse = nullptr;
+
+    // Designs made off the audio thread while the host plays in real time.
+    std::unique_ptr<LayoutDesigner> designer;
+    const LayoutDesign* designWaiting = nullptr; // finished but not yet installable
+    LayoutKey lastPosted;
+    bool anyPosted = false;
 
     bool prepared = false;
     double hostRateHz = 48000.0;

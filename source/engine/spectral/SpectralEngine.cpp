@@ -42,6 +42,31 @@ void clearAnalysisState (SpectralEngine& e) noexcept
     e.peak.fill (0.0f);
 }
 
+// What a configuration does around its layout: smoothers, cleared state, followers
+// and gains at their targets, a reset to the fixed seed.
+template <typename PutLayout>
+void restartConfiguration (SpectralEngine& engine, PutLayout putLayout) noexcept
+{
+    engine.smoothingCoef = parameterSmoothingCoef (engine.rate);
+    engine.outputGain = decibelsToGain (engine.settings.outputGainDb);
+    engine.outputWidth = engine.settings.outputWidth;
+
+    for (auto& c : engine.channels)
+    {
+        c.taps.fill (0.0f);
+        c.work.fill (0.0f);
+        c.rawMagnitude.fill (0.0);
+        c.level.fill (0.0);
+    }
+    engine.peak.fill (0.0f);
+
+    putLayout();
+    updateFollowersAndGains (engine);
+    engine.bandGainCurrent = engine.bandGainTarget;
+
+    resetSpectralEngine (engine, fixedNoiseSeed);
+}
+
 void applyWidth (SpectralEngine& e, bool applyNow) noexcept
 {
     const int count = std::clamp (e.settings.bandCount, 1, maxBands);
@@ -203,24 +228,16 @@ void configureSpectralEngine (SpectralEngine& engine, int order, const EngineSet
 {
     engine.layout.order = order;
     engine.settings = guardForSpectral (settings);
-    engine.smoothingCoef = parameterSmoothingCoef (engine.rate);
-    engine.outputGain = decibelsToGain (engine.settings.outputGainDb);
-    engine.outputWidth = engine.settings.outputWidth;
+    restartConfiguration (engine, [&engine] { designSpectralLayout (engine); });
+}
 
-    for (auto& c : engine.channels)
-    {
-        c.taps.fill (0.0f);
-        c.work.fill (0.0f);
-        c.rawMagnitude.fill (0.0);
-        c.level.fill (0.0);
-    }
-    engine.peak.fill (0.0f);
-
-    designSpectralLayout (engine);
-    updateFollowersAndGains (engine);
-    engine.bandGainCurrent = engine.bandGainTarget;
-
-    resetSpectralEngine (engine, fixedNoiseSeed);
+void configureSpectralEngineWith (SpectralEngine& engine, const EngineSettings& settings, double rate,
+                                  const PinkSpectrumTable& pinkTable, const SpectralLayout& layout) noexcept
+{
+    engine.rate = rate;
+    engine.pinkTable = pinkTable;
+    engine.settings = guardForSpectral (settings);
+    restartConfiguration (engine, [&engine, &layout] { installSpectralLayout (engine, layout); });
 }
 
 void designSpectralLayout (SpectralEngine& e) noexcept
@@ -265,9 +282,42 @@ void resetSpectralEngine (SpectralEngine& engine, uint32_t seed) noexcept
     resetCarriers (engine.voices, engine.settings.carrier);
 }
 
+void installSpectralLayout (SpectralEngine& engine, const SpectralLayout& layout) noexcept
+{
+    engine.layout = layout;
+    engine.settings.bandCount = layout.bandCount;
+    engine.settings.startHz = layout.startHz;
+    engine.settings.endHz = layout.endHz;
+    engine.settings.fftLowMs = layout.fftLowMs;
+    installSpectralCarriers (engine);
+}
+
+void startSpectralWidths (SpectralEngine& engine, const SpectralLayout& layout) noexcept
+{
+    for (int b = 0; b < engine.layout.bandCount; ++b)
+    {
+        auto& voice = engine.voices[(size_t) b];
+        startCarrierWidth (voice.filter[0], layout.widths[(size_t) b]);
+        mirrorCarrierFilter (voice.filter[0], voice.filter[1], false);
+    }
+}
+
 void updateSpectralForBlock (SpectralEngine& engine, const EngineSettings& settings) noexcept
 {
     const auto next = guardForSpectral (settings);
+    if (engine.layoutsFromDesigner)
+    {
+        // The layout in effect stays until a finished design replaces it.
+        const auto inEffect = engine.settings;
+        engine.settings = next;
+        engine.settings.bandCount = inEffect.bandCount;
+        engine.settings.startHz = inEffect.startHz;
+        engine.settings.endHz = inEffect.endHz;
+        engine.settings.fftLowMs = inEffect.fftLowMs;
+        updateFollowersAndGains (engine);
+        return;
+    }
+
     const auto& previous = engine.settings;
     const bool layoutChanged = std::clamp (next.bandCount, 1, maxBands) != previous.bandCount
                                || next.startHz != previous.startHz || next.endHz != previous.endHz;

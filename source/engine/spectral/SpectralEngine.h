@@ -48,6 +48,10 @@ struct SpectralEngine
     std::array<double, maxBands * SpectralLayout::kernelCount> narrowImaginary[2] {};
     const BandKernels* kernels; // the widest this processor runs
 
+    // Layouts and carrier widths come as designs finished elsewhere: the per-block
+    // update leaves them alone.
+    bool layoutsFromDesigner = false;
+
     CarrierVoices voices;
 
     // Band delay rings: per channel and band, ringLength floats.
@@ -83,6 +87,16 @@ void prepareSpectralEngine (SpectralEngine& engine, double hostRate, const Engin
 
 // Sets the analysis size and settings, designs the layout and resets with the fixed seed.
 void configureSpectralEngine (SpectralEngine& engine, int order, const EngineSettings& settings) noexcept;
+
+// The same with a layout designed elsewhere for these settings at `rate`.
+void configureSpectralEngineWith (SpectralEngine& engine, const EngineSettings& settings, double rate,
+                                  const PinkSpectrumTable& pinkTable, const SpectralLayout& layout) noexcept;
+
+// Puts a layout designed elsewhere into effect (as designSpectralLayout does with its own).
+void installSpectralLayout (SpectralEngine& engine, const SpectralLayout& layout) noexcept;
+
+// Starts the ramps of a layout's carrier widths (the layout in effect, at another width).
+void startSpectralWidths (SpectralEngine& engine, const SpectralLayout& layout) noexcept;
 
 // Designs the layout for the engine's settings, rate and order and puts it into
 // effect: carriers re-designed at the bandwidth in effect, analysis restarted from

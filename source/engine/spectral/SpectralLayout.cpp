@@ -223,6 +223,9 @@ void designSpectralLayout (const SpectralLayoutRequest& request, SpectralLayout&
     const int count = std::clamp (s.bandCount, 1, maxBands);
     const auto bands = computeBandLayout (count, s.startHz, s.endHz, rate);
     l.bandCount = count;
+    l.startHz = s.startHz;
+    l.endHz = s.endHz;
+    l.fftLowMs = s.fftLowMs;
     l.edgeHz = bands.edgeHz;
     l.binBand.fill (-1);
     l.narrow.fill (false);

@@ -33,6 +33,9 @@ struct SpectralLayout
     int32_t analysisLatency = 0; // D, engine samples
 
     int32_t bandCount = 1;
+    float startHz = 0.0f; // what the layout was designed from
+    float endHz = 0.0f;
+    float fftLowMs = 0.0f;
     std::array<double, maxBands + 1> edgeHz {};
     std::array<double, maxBands + 1> edgeAngle {}; // warped angle of each edge, radians per tap
     std::array<int32_t, maxFft / 2 + 1> binBand {};

@@ -1,0 +1,135 @@
+#include "DeadlineBench.h"
+
+#include "processor/SibiloProcessor.h"
+#include "render/ParameterText.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
+#include <vector>
+
+namespace sibilo::bench
+{
+namespace
+{
+struct Scenario
+{
+    const char* name;
+    std::vector<const char*> setup;
+    std::vector<std::vector<const char*>> changes; // applied in turn, one every half second
+};
+
+const std::vector<Scenario> scenarios {
+    { "bands 22 > 128 > 22 > 64, start 200, end 6000",
+      {},
+      { { "bands=128" },
+        { "bands=22" },
+        { "bands=64" },
+        { "start=200" },
+        { "end=6000" },
+        { "bands=22", "start=140", "end=8000" } } },
+    { "mode filter bank <> spectral, 128 bands", { "bands=128" }, { { "mode=1" }, { "mode=0" } } },
+    { "fftFrame 4096 > 128 Fast > 2048, fftLowMs 20 > 0, 128 bands spectral",
+      { "bands=128", "mode=1", "fftFrame=4096" },
+      { { "fftFrame=128 Fast" }, { "fftFrame=2048" }, { "fftLowMs=20" }, { "fftLowMs=0" }, { "fftFrame=4096" } } },
+    { "sampleRate 8000 > 22050 > 48000 > 11025, 64 bands",
+      { "bands=64" },
+      { { "sampleRate=8000" }, { "sampleRate=22050" }, { "sampleRate=48000" }, { "sampleRate=11025" } } },
+    { "carrierBandwidth 86.2 > 10 > 200 > 120, 128 bands",
+      { "bands=128" },
+      { { "carrierBandwidth=10" },
+        { "carrierBandwidth=200" },
+        { "carrierBandwidth=120" },
+        { "carrierBandwidth=86.2" } } },
+};
+
+struct Shares
+{
+    double worst = 0.0;
+    double high = 0.0; // 99.9th percentile
+    double median = 0.0;
+};
+
+Shares measure (const Scenario& scenario, const juce::AudioBuffer<float>& input, double rate, int blockSize,
+                double seconds)
+{
+    SibiloProcessor processor;
+    processor.setNonRealtime (false);
+    for (const auto* setting : scenario.setup)
+        render::applySetting (processor.parameters, setting);
+    processor.setPlayConfigDetails (2, 2, rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    const auto total = (int64_t) (seconds * rate);
+    const auto changeEvery = (int64_t) (0.5 * rate);
+    std::vector<double> times;
+    times.reserve ((size_t) (total / blockSize + 1));
+    size_t nextChange = 0;
+
+    // Blocks come at the pace of playback, as a host's audio callback does: the
+    // thread sleeps between them and the designer gets the time in between.
+    const auto blockDuration = std::chrono::duration<double> (blockSize / rate);
+    auto due = std::chrono::steady_clock::now();
+
+    for (int64_t position = 0; position + blockSize <= total; position += blockSize)
+    {
+        due += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockDuration);
+        std::this_thread::sleep_until (due);
+
+        if (position / changeEvery != (position + blockSize) / changeEvery)
+        {
+            for (const auto* setting : scenario.changes[nextChange % scenario.changes.size()])
+                render::applySetting (processor.parameters, setting);
+            ++nextChange;
+        }
+
+        const int offset = (int) (position % (input.getNumSamples() - blockSize));
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, input, ch, offset, blockSize);
+
+        const auto start = std::chrono::steady_clock::now();
+        processor.processBlock (block, midi);
+        const auto end = std::chrono::steady_clock::now();
+        times.push_back (std::chrono::duration<double> (end - start).count());
+        if (std::getenv ("SIBILO_BENCH_TRACE") != nullptr && times.back() > 0.3 * blockSize / rate)
+            std::printf ("  block at %.3f s took %.1f%% (change %zu)\n", position / rate,
+                         100.0 * times.back() * rate / blockSize, nextChange);
+    }
+
+    std::sort (times.begin(), times.end());
+    const double deadline = blockSize / rate;
+    Shares s;
+    s.worst = times.back() / deadline;
+    s.high = times[(size_t) ((double) (times.size() - 1) * 0.999)] / deadline;
+    s.median = times[times.size() / 2] / deadline;
+    return s;
+}
+} // namespace
+
+void printDeadlineTable (const juce::AudioBuffer<float>& input, double rate, double seconds)
+{
+    // Hosts run their audio threads at a real-time priority; do the same if allowed.
+    sched_param realTime {};
+    realTime.sched_priority = 70;
+    const bool fifo = pthread_setschedparam (pthread_self(), SCHED_FIFO, &realTime) == 0;
+    std::printf ("(audio thread: %s)\n", fifo ? "real-time priority, as in a host" : "normal priority");
+
+    std::printf ("Block time as a share of the deadline (the block's duration), real-time mode, blocks\n"
+                 "at the pace of playback, one heavy parameter change every 0.5 s, %.0f s per scenario:\n",
+                 seconds);
+    std::printf ("%-72s %5s %8s %8s %8s\n", "scenario", "block", "worst", "99.9%", "median");
+    for (const auto& scenario : scenarios)
+        for (const int blockSize : { 512, 64 })
+        {
+            const auto s = measure (scenario, input, rate, blockSize, seconds);
+            std::printf ("%-72s %5d %7.1f%% %7.1f%% %7.1f%%\n", scenario.name, blockSize, 100.0 * s.worst,
+                         100.0 * s.high, 100.0 * s.median);
+        }
+}
+} // namespace sibilo::bench

@@ -1,0 +1,280 @@
+#include "support/FakePipelineHost.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <thread>
+
+using namespace sibilo;
+using namespace sibilo::testing;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 256;
+
+// A steady stereo input: a few partials, a little noise.
+struct SteadyInput
+{
+    std::vector<float> left = whiteNoise (rate, 0.05, 5u);
+    std::vector<float> right = whiteNoise (rate, 0.05, 6u);
+    size_t position = 0;
+
+    SteadyInput()
+    {
+        for (const double hz : { 180.0, 610.0, 1900.0, 4300.0 })
+        {
+            const auto tone = sineWave (hz, rate, (int) left.size(), 0.15);
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                left[i] += tone[i];
+                right[i] += 0.5f * tone[i];
+            }
+        }
+    }
+
+    void next (std::vector<float>& l, std::vector<float>& r)
+    {
+        l.resize (blockSize);
+        r.resize (blockSize);
+        for (int i = 0; i < blockSize; ++i, position = (position + 1) % left.size())
+        {
+            l[(size_t) i] = left[position];
+            r[(size_t) i] = right[position];
+        }
+    }
+};
+
+struct Recording
+{
+    std::vector<float> output; // left, all blocks
+    bool finite = true;
+};
+
+void processBlock (PipelineRig& rig, SteadyInput& input, Recording& run)
+{
+    std::vector<float> l, r;
+    input.next (l, r);
+    rig.process (l, r);
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        run.finite = run.finite && std::isfinite (l[i]) && std::isfinite (r[i]);
+        run.output.push_back (l[i]);
+    }
+}
+
+float largestStep (const std::vector<float>& x, size_t from, size_t to)
+{
+    float step = 0.0f;
+    for (size_t i = std::max<size_t> (from, 1); i < to && i < x.size(); ++i)
+        step = std::max (step, std::abs (x[i] - x[i - 1]));
+    return step;
+}
+
+struct HeavyChange
+{
+    const char* name;
+    std::function<void (EngineSettings&)> before;
+    std::vector<std::function<void (EngineSettings&)>> steps; // on consecutive blocks; the last one wins
+
+    // How closely the band levels must agree with the fresh instance's. A new internal
+    // rate restarts the converters at another instant than the fresh instance's
+    // prepare did, so the two sample the input on grids offset by a fraction of an
+    // internal sample; everything else converges to the same levels.
+    double levelTolerance = 1e-6;
+};
+
+const std::vector<HeavyChange>& heavyChanges()
+{
+    const auto spectral = [] (EngineSettings& s) { s.spectralMode = true; };
+    static const std::vector<HeavyChange> table {
+        { "band count",
+          [] (EngineSettings&) {},
+          { [] (EngineSettings& s) { s.bandCount = 128; }, [] (EngineSettings& s) { s.bandCount = 64; },
+            [] (EngineSettings& s) { s.bandCount = 97; } } },
+        { "range", [] (EngineSettings&) {}, { [] (EngineSettings& s) {
+              s.startHz = 200.0f;
+              s.endHz = 6000.0f;
+          } } },
+        { "carrier bandwidth", [] (EngineSettings& s) { s.bandCount = 128; }, { [] (EngineSettings& s) {
+              s.carrierBandwidth = 20.0f;
+          } } },
+        { "filter bank to spectral", [] (EngineSettings& s) { s.bandCount = 128; }, { spectral } },
+        { "spectral to filter bank",
+          [] (EngineSettings& s) {
+              s.bandCount = 128;
+              s.spectralMode = true;
+          },
+          { [] (EngineSettings& s) { s.spectralMode = false; } } },
+        { "analysis size",
+          [] (EngineSettings& s) {
+              s.spectralMode = true;
+              s.fftOrder = 12;
+          },
+          { [] (EngineSettings& s) { s.fftOrder = 7; }, [] (EngineSettings& s) { s.fftOrder = 11; } } },
+        { "low-band budget",
+          [] (EngineSettings& s) {
+              s.spectralMode = true;
+              s.fftOrder = 12;
+              s.fftLowMs = 20.0f;
+          },
+          { [] (EngineSettings& s) { s.fftLowMs = 0.0f; } } },
+        { "spectral range", spectral, { [] (EngineSettings& s) { s.endHz = 12000.0f; } } },
+        { "internal rate",
+          [] (EngineSettings& s) { s.bandCount = 64; },
+          { [] (EngineSettings& s) { s.requestedRateHz = 8000.0f; },
+            [] (EngineSettings& s) { s.requestedRateHz = 22050.0f; } },
+          0.01 },
+    };
+    return table;
+}
+
+// Processes until the designer's work for the current settings is in effect.
+bool settle (PipelineRig& rig, SteadyInput& input, Recording& run)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! rig.pipeline.layoutInEffect (rig.pipeline.wantedLayout (settingsForEngines (rig.host.settings))))
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        processBlock (rig, input, run);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+
+void expectSameDesigns (BlockPipeline& live, BlockPipeline& fresh, const char* name)
+{
+    ASSERT_EQ (live.isSpectralModeInEffect(), fresh.isSpectralModeInEffect()) << name;
+    ASSERT_EQ (live.getInternalRate(), fresh.getInternalRate()) << name;
+
+    if (live.isSpectralModeInEffect())
+    {
+        const auto& a = live.spectral().layout;
+        const auto& b = fresh.spectral().layout;
+        EXPECT_EQ (a.bandCount, b.bandCount) << name;
+        EXPECT_EQ (a.warpCoefficient, b.warpCoefficient) << name;
+        EXPECT_EQ (a.analysisTaps, b.analysisTaps) << name;
+        EXPECT_EQ (a.analysisLatency, b.analysisLatency) << name;
+        EXPECT_EQ (a.window, b.window) << name;
+        EXPECT_EQ (a.binBand, b.binBand) << name;
+        EXPECT_EQ (a.binWeight, b.binWeight) << name;
+        EXPECT_EQ (a.bandDelay, b.bandDelay) << name;
+        EXPECT_EQ (a.carrierNorm, b.carrierNorm) << name;
+        for (int k = 0; k < a.bandCount; ++k)
+        {
+            const auto& fa = live.spectral().voices[(size_t) k].filter[1];
+            const auto& fb = fresh.spectral().voices[(size_t) k].filter[1];
+            EXPECT_EQ (fa.target.coefficients.section[1].a2, fb.target.coefficients.section[1].a2) << name << k;
+            EXPECT_EQ (fa.current.section[0].b0, fb.current.section[0].b0) << name << k;
+            EXPECT_EQ (fa.gainTarget, fb.gainTarget) << name << k;
+        }
+        return;
+    }
+
+    const auto& ea = live.filterBank();
+    const auto& eb = fresh.filterBank();
+    const auto& a = ea.banks[ea.activeBank];
+    const auto& b = eb.banks[eb.activeBank];
+    ASSERT_EQ (a.count, b.count) << name;
+    EXPECT_EQ (a.loHz, b.loHz) << name;
+    EXPECT_EQ (a.hiHz, b.hiHz) << name;
+    for (int k = 0; k < a.count; ++k)
+    {
+        const auto& va = a.voices[(size_t) k];
+        const auto& vb = b.voices[(size_t) k];
+        EXPECT_EQ (va.analysis[1].coefficients.section[0].a1, vb.analysis[1].coefficients.section[0].a1) << name << k;
+        EXPECT_EQ (va.detector[0].apCoef, vb.detector[0].apCoef) << name << k;
+        EXPECT_EQ (va.pinkNorm * va.overlapNorm, vb.pinkNorm * vb.overlapNorm) << name << k;
+        const auto& fa = a.carriers[(size_t) k].filter[1];
+        const auto& fb = b.carriers[(size_t) k].filter[1];
+        EXPECT_EQ (fa.current.section[1].b0, fb.current.section[1].b0) << name << k;
+        EXPECT_EQ (fa.gain, fb.gain) << name << k;
+        EXPECT_EQ (a.carriers[(size_t) k].oscillator[0].increment, b.carriers[(size_t) k].oscillator[0].increment);
+    }
+}
+
+// The analysed band levels of the engine in effect, left channel.
+std::vector<double> bandLevels (BlockPipeline& p)
+{
+    std::vector<double> levels;
+    if (p.isSpectralModeInEffect())
+        for (int k = 0; k < p.spectral().settings.bandCount; ++k)
+            levels.push_back (p.spectral().channels[0].level[(size_t) k]);
+    else
+    {
+        const auto& bank = p.filterBank().banks[p.filterBank().activeBank];
+        for (int k = 0; k < bank.count; ++k)
+            levels.push_back (bank.voices[(size_t) k].detector[0].level);
+    }
+    return levels;
+}
+} // namespace
+
+// While the host plays in real time, a change that needs a new layout is designed off
+// the audio thread: the output stays finite and free of clicks meanwhile, and the
+// engine ends up exactly where a fresh instance prepared with the new settings starts.
+TEST (EngineLayoutDesigns, HeavyChangesSettleOnTheFreshDesignWithoutAClick)
+{
+    for (const auto& change : heavyChanges())
+    {
+        PipelineRig rig;
+        rig.host.nonRealtime = false;
+        change.before (rig.host.settings);
+        rig.prepare (rate);
+
+        SteadyInput input;
+        Recording run;
+        for (int b = 0; b < 60; ++b)
+            processBlock (rig, input, run);
+        const size_t changedAt = run.output.size();
+        const float ownStep = largestStep (run.output, run.output.size() / 2, changedAt);
+
+        for (const auto& step : change.steps)
+        {
+            step (rig.host.settings);
+            processBlock (rig, input, run);
+        }
+        ASSERT_TRUE (settle (rig, input, run)) << change.name << ": the design never arrived";
+        for (int b = 0; b < 200; ++b)
+            processBlock (rig, input, run);
+
+        const size_t settledAt = run.output.size();
+        for (int b = 0; b < 100; ++b)
+            processBlock (rig, input, run);
+
+        // No step larger than the signal's own, before the change or once settled.
+        EXPECT_TRUE (run.finite) << change.name;
+        const float settledStep = largestStep (run.output, settledAt, run.output.size());
+        EXPECT_LE (largestStep (run.output, changedAt, settledAt), 1.5f * std::max (ownStep, settledStep))
+            << change.name;
+
+        // A fresh instance prepared with the final settings, fed the same steady input.
+        PipelineRig fresh;
+        fresh.host.settings = rig.host.settings;
+        fresh.prepare (rate);
+        // It starts 200 blocks earlier in the looping input, so that both then see the same samples.
+        SteadyInput freshInput;
+        const size_t loop = freshInput.left.size();
+        freshInput.position = (input.position + loop - (200 * blockSize) % loop) % loop;
+        Recording freshRun;
+        for (int b = 0; b < 200; ++b)
+            processBlock (fresh, freshInput, freshRun);
+        for (int b = 0; b < 200; ++b)
+        {
+            processBlock (rig, input, run);
+            processBlock (fresh, freshInput, freshRun);
+        }
+
+        expectSameDesigns (rig.pipeline, fresh.pipeline, change.name);
+        const auto levels = bandLevels (rig.pipeline);
+        const auto freshLevels = bandLevels (fresh.pipeline);
+        ASSERT_EQ (levels.size(), freshLevels.size()) << change.name;
+        for (size_t k = 0; k < levels.size(); ++k)
+            EXPECT_NEAR (levels[k], freshLevels[k], change.levelTolerance * std::max (freshLevels[k], 1e-3))
+                << change.name << " band " << k;
+    }
+}
