@@ -1,5 +1,7 @@
 #include "DeadlineBench.h"
 
+#include "engine/pipeline/BlockPipeline.h"
+#include "engine/settings/SettingsLayers.h"
 #include "processor/SibiloProcessor.h"
 #include "render/ParameterText.h"
 
@@ -52,6 +54,7 @@ struct Shares
     double worst = 0.0;
     double high = 0.0; // 99.9th percentile
     double median = 0.0;
+    double slowestDesignMs = 0.0; // from a change to its layout in effect
 };
 
 Shares measure (const Scenario& scenario, const juce::AudioBuffer<float>& input, double rate, int blockSize,
@@ -71,6 +74,9 @@ Shares measure (const Scenario& scenario, const juce::AudioBuffer<float>& input,
     std::vector<double> times;
     times.reserve ((size_t) (total / blockSize + 1));
     size_t nextChange = 0;
+    double changedAt = -1.0;
+    double slowestDesign = 0.0;
+    auto& pipeline = processor.getPipeline();
 
     // Blocks come at the pace of playback, as a host's audio callback does: the
     // thread sleeps between them and the designer gets the time in between.
@@ -87,6 +93,7 @@ Shares measure (const Scenario& scenario, const juce::AudioBuffer<float>& input,
             for (const auto* setting : scenario.changes[nextChange % scenario.changes.size()])
                 render::applySetting (processor.parameters, setting);
             ++nextChange;
+            changedAt = (double) position / rate;
         }
 
         const int offset = (int) (position % (input.getNumSamples() - blockSize));
@@ -97,6 +104,13 @@ Shares measure (const Scenario& scenario, const juce::AudioBuffer<float>& input,
         processor.processBlock (block, midi);
         const auto end = std::chrono::steady_clock::now();
         times.push_back (std::chrono::duration<double> (end - start).count());
+
+        if (changedAt >= 0.0
+            && pipeline.layoutInEffect (pipeline.wantedLayout (settingsForEngines (processor.snapshotSettings()))))
+        {
+            slowestDesign = std::max (slowestDesign, (double) (position + blockSize) / rate - changedAt);
+            changedAt = -1.0;
+        }
         if (std::getenv ("SIBILO_BENCH_TRACE") != nullptr && times.back() > 0.3 * blockSize / rate)
             std::printf ("  block at %.3f s took %.1f%% (change %zu)\n", position / rate,
                          100.0 * times.back() * rate / blockSize, nextChange);
@@ -108,6 +122,7 @@ Shares measure (const Scenario& scenario, const juce::AudioBuffer<float>& input,
     s.worst = times.back() / deadline;
     s.high = times[(size_t) ((double) (times.size() - 1) * 0.999)] / deadline;
     s.median = times[times.size() / 2] / deadline;
+    s.slowestDesignMs = 1000.0 * slowestDesign;
     return s;
 }
 } // namespace
@@ -123,13 +138,13 @@ void printDeadlineTable (const juce::AudioBuffer<float>& input, double rate, dou
     std::printf ("Block time as a share of the deadline (the block's duration), real-time mode, blocks\n"
                  "at the pace of playback, one heavy parameter change every 0.5 s, %.0f s per scenario:\n",
                  seconds);
-    std::printf ("%-72s %5s %8s %8s %8s\n", "scenario", "block", "worst", "99.9%", "median");
+    std::printf ("%-72s %5s %8s %8s %8s %10s\n", "scenario", "block", "worst", "99.9%", "median", "in effect");
     for (const auto& scenario : scenarios)
         for (const int blockSize : { 512, 64 })
         {
             const auto s = measure (scenario, input, rate, blockSize, seconds);
-            std::printf ("%-72s %5d %7.1f%% %7.1f%% %7.1f%%\n", scenario.name, blockSize, 100.0 * s.worst,
-                         100.0 * s.high, 100.0 * s.median);
+            std::printf ("%-72s %5d %7.1f%% %7.1f%% %7.1f%% %7.0f ms\n", scenario.name, blockSize, 100.0 * s.worst,
+                         100.0 * s.high, 100.0 * s.median, s.slowestDesignMs);
         }
 }
 } // namespace sibilo::bench
