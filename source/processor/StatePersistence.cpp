@@ -165,6 +165,17 @@ int elementNesting (const juce::String& text, int limit)
     return deepest;
 }
 
+// Whether a stored value already is this count, as text or as a number. Such a value
+// stays as it was written, so that a state this plug-in saved loads and saves again
+// byte for byte (the parameter tree writes counts as "24.0").
+bool holdsExactly (const juce::var& stored, int64_t count)
+{
+    if (stored.isString())
+        return stored.toString() == juce::var ((int) count).toString()
+               || stored.toString() == juce::var ((double) count).toString();
+    return (stored.isInt() || stored.isInt64() || stored.isDouble()) && (double) stored == (double) count;
+}
+
 bool hasChildWithId (const juce::ValueTree& tree, const juce::String& id)
 {
     for (const auto& child : tree)
@@ -275,8 +286,10 @@ void migrateState (juce::ValueTree& tree)
         }
         else if (id == ParameterIds::bands)
         {
-            const auto count = std::clamp<int64_t> (storedInteger (child.getProperty ("value")), 1, maxBands);
-            child.setProperty ("value", (int) count, nullptr);
+            const auto stored = child.getProperty ("value");
+            const auto count = std::clamp<int64_t> (storedInteger (stored), 1, maxBands);
+            if (! holdsExactly (stored, count))
+                child.setProperty ("value", (int) count, nullptr);
         }
     }
 }

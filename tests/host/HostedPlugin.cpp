@@ -20,6 +20,10 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (Format format, double sam
     {
         pluginFormat = std::make_unique<juce::LV2PluginFormat>();
         location = SIBILO_LV2_URI;
+
+        // JUCE's LV2 hosting knows only the bundles in the folders it was asked to search.
+        const juce::FileSearchPath folders (juce::SystemStats::getEnvironmentVariable ("LV2_PATH", {}));
+        pluginFormat->searchPathsForPlugins (folders, false, false);
     }
 
     juce::OwnedArray<juce::PluginDescription> found;

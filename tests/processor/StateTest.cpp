@@ -111,6 +111,30 @@ TEST (StateRoundTrip, EveryValueAndTheLanguageComeBack)
     EXPECT_FALSE (source.parameters.state.hasProperty ("uiLanguage"));
 }
 
+// A host that restores a project and saves it again must get the same bytes, or it
+// marks every project with this plug-in as changed.
+TEST (StateRoundTrip, RestoredStateSavesAgainByteForByte)
+{
+    for (const uint32_t seed : { 7u, 8u, 9u })
+    {
+        SibiloProcessor source;
+        scrambleParameters (source, seed);
+        const auto block = saveState (source);
+
+        SibiloProcessor target;
+        loadState (target, block);
+        EXPECT_TRUE (saveState (target) == block) << "seed " << seed;
+    }
+
+    // A repaired band count is stored as a count, and is then stable too.
+    SibiloProcessor repaired;
+    loadState (repaired, wrap (stateXml (param ("bands", "22.7"))));
+    const auto once = saveState (repaired);
+    SibiloProcessor again;
+    loadState (again, once);
+    EXPECT_TRUE (saveState (again) == once);
+}
+
 TEST (StateMigration, MissingEntriesTakeTheirMigrationValues)
 {
     SibiloProcessor p;

@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# The LV2 bundle's Turtle as the LV2 tools read it. Fails when a file does not parse
-# or the manifest does not declare the plug-in. lv2_validate's schema findings are
-# printed for review but do not fail: JUCE 7.0.5 generates some that every JUCE
-# bundle has.
+# The LV2 bundle's Turtle as the LV2 tools read it: every file parses, the manifest
+# declares the plug-in, and lv2_validate (Debian's lv2-dev) finds no error.
 set -euo pipefail
 bundle="$1"
 uri="$2"
@@ -25,7 +23,12 @@ done
 plugin_type="<$uri> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://lv2plug.in/ns/lv2core#Plugin>"
 grep -Fq "$plugin_type" manifest.ttl.nt || { echo "manifest.ttl does not declare <$uri> an lv2:Plugin"; exit 1; }
 
-findings=$(lv2_validate ./*.ttl 2>&1 || true)
-echo "$findings"
-echo "lv2_validate: $(grep -c '^error:' <<< "$findings" || true) errors, $(grep -c '^warning:' <<< "$findings" || true) warnings (reported, not failing)"
-echo "turtle ok: $(ls ./*.ttl | tr '\n' ' ')"
+findings=$(lv2_validate ./*.ttl 2>&1) || true
+errors=$(grep -c '^error:' <<< "$findings" || true)
+warnings=$(grep -c '^warning:' <<< "$findings" || true)
+if [ "$errors" -ne 0 ]; then
+  echo "$findings"
+  echo "lv2_validate: $errors errors, $warnings warnings"
+  exit 1
+fi
+echo "lv2_validate: no error, $warnings warnings; turtle ok: $(ls ./*.ttl | tr '\n' ' ')"

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# ThreadSanitizer: builds the plug-in and the host stress suite with -fsanitize=thread
+# (build-tsan/, only the targets needed) and runs the cases where threads meet: the
+# editor opened while another thread processes, 40 editor open/close cycles during
+# processing (200 with --full), a state set from another thread while the editor is
+# created, parameter writes racing processing. Fails on any report.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir="${SIBILO_TSAN_BUILD_DIR:-$root/build-tsan}"
+
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSIBILO_TSAN=ON -DSIBILO_BUILD_APPS=OFF
+cmake --build "$build_dir" --target sibilo_stress -j "$(nproc)"
+
+export TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 history_size=4 ${TSAN_OPTIONS:-}"
+LV2_PATH="$build_dir/VestralSibilo_artefacts/RelWithDebInfo/LV2" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$build_dir/tests/stress/sibilo_stress_artefacts/RelWithDebInfo/sibilo_stress" "$@"
