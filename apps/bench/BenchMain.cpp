@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 namespace
@@ -82,6 +83,55 @@ double measure (const Scenario& scenario, const juce::AudioBuffer<float>& input)
     return (double) input.getNumSamples() / sampleRate / cpuSeconds;
 }
 
+// Resident memory of this process in kilobytes (Linux; 0 elsewhere).
+long residentKilobytes()
+{
+    std::FILE* status = std::fopen ("/proc/self/status", "r");
+    if (status == nullptr)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets (line, sizeof (line), status) != nullptr)
+        if (std::sscanf (line, "VmRSS: %ld", &kb) == 1)
+            break;
+    std::fclose (status);
+    return kb;
+}
+
+// What one prepared instance adds to the process: constructed, prepared at 48 kHz and
+// run for a second in each mode, so that every buffer it uses has been touched.
+void printInstanceMemory (const juce::AudioBuffer<float>& input)
+{
+    const long before = residentKilobytes();
+    std::vector<std::unique_ptr<SibiloProcessor>> instances;
+    long previous = before;
+    for (int n = 1; n <= 2; ++n)
+    {
+        auto p = std::make_unique<SibiloProcessor>();
+        render::applySetting (p->parameters, "bands=128");
+        render::applySetting (p->parameters, "fftFrame=4096");
+        p->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        p->prepareToPlay (sampleRate, blockSize);
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        for (const char* mode : { "mode=0", "mode=1" })
+        {
+            render::applySetting (p->parameters, mode);
+            for (int position = 0; position + blockSize <= (int) sampleRate; position += blockSize)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    block.copyFrom (ch, 0, input, ch, position % (input.getNumSamples() - blockSize), blockSize);
+                p->processBlock (block, midi);
+            }
+        }
+        instances.push_back (std::move (p));
+        const long now = residentKilobytes();
+        std::printf ("resident memory of instance %d (prepared at 48 kHz, 128 bands, both modes): %.1f MB\n", n,
+                     (double) (now - previous) / 1024.0);
+        previous = now;
+    }
+}
+
 int usage (const char* problem)
 {
     if (problem != nullptr)
@@ -140,6 +190,8 @@ int main (int argc, char* argv[])
         for (const auto& scenario : scenarios)
             if (filter.isEmpty() || juce::String (scenario.name).containsIgnoreCase (filter))
                 std::printf ("%-34s RTF %7.1f\n", scenario.name, measure (scenario, input));
+        if (filter.isEmpty() || juce::String ("memory").containsIgnoreCase (filter))
+            printInstanceMemory (input);
     }
     catch (const std::exception& failure)
     {
