@@ -8,6 +8,8 @@
 #include "render/ParameterText.h"
 #include "render/Refusal.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -136,12 +138,13 @@ int usage (const char* problem)
 {
     if (problem != nullptr)
         std::cerr << "sibilo-bench: " << problem << "\n";
-    std::cerr << "Usage: sibilo-bench [--seconds N] [--filter TEXT] [--deadline]\n"
+    std::cerr << "Usage: sibilo-bench [--seconds N] [--filter TEXT] [--deadline] [--write-signal FILE]\n"
                  "Processes N seconds (default 10) of a speech-like stereo signal at 48 kHz in\n"
                  "blocks of 512 on one thread and prints, for each scenario whose name contains\n"
                  "TEXT, the real-time factor: seconds of audio per CPU second.\n"
                  "--deadline instead plays the processor as a real-time host does while heavy\n"
-                 "parameters move, and prints block times as a share of the block's deadline.\n";
+                 "parameters move, and prints block times as a share of the block's deadline.\n"
+                 "--write-signal writes the N-second input as a 24-bit WAV file and exits.\n";
     return problem != nullptr ? 2 : 0;
 }
 } // namespace
@@ -151,6 +154,7 @@ int main (int argc, char* argv[])
     double seconds = 10.0;
     juce::String filter;
     bool deadline = false;
+    juce::String signalFile;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -173,12 +177,27 @@ int main (int argc, char* argv[])
         }
         else if (argument == "--filter")
             filter = argv[++i];
+        else if (argument == "--write-signal")
+            signalFile = argv[++i];
         else
             return usage ("unknown option");
     }
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     const auto input = bench::makeSpeechLikeSignal (sampleRate, seconds);
+
+    if (signalFile.isNotEmpty())
+    {
+        // The benchmark's input as a file, for running other programs on the same sound.
+        const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (signalFile);
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 2, 24, {}, 0));
+        if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples()))
+            return usage ("cannot write the signal file");
+        return 0;
+    }
 
     try
     {
