@@ -225,7 +225,7 @@ int runBatch (const std::vector<BatchItem>& items, const BatchOptions& options, 
     if (failed > 0)
         summary << ", " << failed.load() << " failed";
     if (wasInterrupted)
-        summary << ", interrupted before " << notDone << " (nothing of them was written)";
+        summary << ", interrupted: " << notDone << " not rendered, none of them written";
     if (! options.quiet || skipped > 0 || failed > 0 || wasInterrupted)
         std::cerr << summary << "\n";
 

@@ -147,6 +147,9 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
     if (options.ignoreInputHash)
         refuse ("--ignore-input-hash goes with --from-record");
 
+    if (options.format == "flac" && options.sampleFormat == SampleFormat::float32)
+        refuse ("--float needs --format wav or aiff; FLAC holds integer samples only");
+
     if (options.isBatch())
     {
         if (positional.isEmpty())
@@ -171,6 +174,8 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
                                             + " (give one INPUT and one OUTPUT, or --output-folder for a batch)");
     }
 
+    if (options.sweeps.size() > 0 && options.inputs.isEmpty())
+        refuse ("--sweep needs an INPUT and an OUTPUT");
     if (options.spectrogramFile.isNotEmpty() && options.inputs.isEmpty())
         refuse ("--spectrogram needs an INPUT and an OUTPUT to draw");
     if (options.spectrogramFile.isNotEmpty() && ! options.spectrogramFile.endsWithIgnoreCase (".png"))

@@ -128,6 +128,9 @@ int renderFromRecord (const RenderOptions& options, const juce::StringArray& com
     RenderTask task;
     task.input = options.inputs.isEmpty() ? recordFile.getParentDirectory().getChildFile (record.inputPath)
                                           : fileFromArgument (options.inputs[0]);
+    if (options.inputs.isEmpty() && ! task.input.existsAsFile())
+        throw Refusal ("the recorded input " + quoted (task.input)
+                       + " is not there; give the input file before the OUTPUT");
     task.output = fileFromArgument (options.output);
     task.settings.initialState = record.state;
     task.settings.stateOrigin = "the state in " + quoted (recordFile);
