@@ -32,9 +32,11 @@ fs::path pathOf (const juce::File& file)
 
 bool isInside (const fs::path& inner, const fs::path& outer)
 {
-    std::error_code ignored;
-    const auto a = fs::weakly_canonical (inner, ignored);
-    const auto b = fs::weakly_canonical (outer, ignored);
+    std::error_code errorA, errorB;
+    const auto a = fs::weakly_canonical (inner, errorA);
+    const auto b = fs::weakly_canonical (outer, errorB);
+    if (errorA || errorB || b.empty())
+        return false;
     const auto mismatch = std::mismatch (b.begin(), b.end(), a.begin(), a.end());
     return mismatch.first == b.end();
 }

@@ -148,8 +148,9 @@ RenderResult renderFile (const RenderTask& task, const RenderContext& context)
                        + inputSha256.toStdString() + ", the record's " + task.expectedInputSha256.toStdString()
                        + "); --ignore-input-hash renders it anyway");
 
+    // Settings were tried (and any adjustment noted) before the first render.
     auto processor = makeProcessor();
-    applyRenderSettings (*processor, settings, context.note);
+    applyRenderSettings (*processor, settings, {});
 
     auto& reader = *input.reader;
     const double rate = reader.sampleRate;
