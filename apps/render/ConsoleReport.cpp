@@ -13,6 +13,7 @@ namespace
 constexpr auto firstDrawAfter = std::chrono::seconds (1);
 constexpr auto redrawInterval = std::chrono::milliseconds (100);
 constexpr int barWidth = 40;
+constexpr size_t batchLineWidth = barWidth + 60; // the bar with its counts and time left
 } // namespace
 
 ProgressBar::ProgressBar (bool wanted)
@@ -85,14 +86,14 @@ void BatchProgress::finish()
 {
     const std::lock_guard<std::mutex> guard (lock);
     if (drawn)
-        std::cerr << "\r" << std::string (barWidth + 40, ' ') << "\r" << std::flush;
+        std::cerr << "\r" << std::string (batchLineWidth, ' ') << "\r" << std::flush;
     drawn = false;
 }
 
 void BatchProgress::print (const juce::String& line)
 {
     if (drawn)
-        std::cerr << "\r" << std::string (barWidth + 40, ' ') << "\r";
+        std::cerr << "\r" << std::string (batchLineWidth, ' ') << "\r";
     drawn = false;
     std::cerr << line << "\n" << std::flush;
 }
@@ -111,8 +112,9 @@ void BatchProgress::draw (bool force)
     const double fraction = total > 0 ? std::clamp ((done + inProgress) / total, 0.0, 1.0) : 1.0;
     const double elapsed = std::chrono::duration<double> (now - start).count();
 
-    juce::String left = "time left unknown";
-    if (fraction > 0.0)
+    // The first moments say little about the rest (processors are being made).
+    juce::String left = "estimating the time left";
+    if (fraction > 0.01 && now - start > firstDrawAfter)
     {
         const auto seconds = juce::roundToInt (elapsed * (1.0 - fraction) / fraction);
         left = juce::String (seconds / 60) + ":" + juce::String (seconds % 60).paddedLeft ('0', 2) + " left";
