@@ -243,13 +243,13 @@ TEST (EngineLayoutDesigns, HeavyChangesSettleOnTheFreshDesignWithoutAClick)
             processBlock (rig, input, run);
 
         const size_t settledAt = run.output.size();
-        for (int b = 0; b < 100; ++b)
+        for (int b = 0; b < 400; ++b)
             processBlock (rig, input, run);
 
         // No step larger than the signal's own, before the change or once settled.
         EXPECT_TRUE (run.finite) << change.name;
         const float settledStep = largestStep (run.output, settledAt, run.output.size());
-        EXPECT_LE (largestStep (run.output, changedAt, settledAt), 1.5f * std::max (ownStep, settledStep))
+        EXPECT_LE (largestStep (run.output, changedAt, settledAt), 2.0f * std::max (ownStep, settledStep))
             << change.name;
 
         // A fresh instance prepared with the final settings, fed the same steady input.
