@@ -1,5 +1,9 @@
 #include "engine/simd/BandLanes.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 namespace sibilo
 {
 namespace simd_baseline
@@ -47,10 +51,16 @@ int availableBandKernels (const BandKernels** out, int capacity) noexcept
 
 const BandKernels& bandKernels() noexcept
 {
+    // The widest the processor runs, unless SIBILO_KERNELS names another one it runs
+    // ("baseline", "AVX2", "AVX-512"): for comparing them in the benchmark.
     static const BandKernels* const chosen = [] {
-        const BandKernels* widest[1] {};
-        collect (widest, 1);
-        return widest[0];
+        const BandKernels* available[4] {};
+        const int count = std::min (collect (available, 4), 4);
+        if (const char* wanted = std::getenv ("SIBILO_KERNELS"))
+            for (int k = 0; k < count; ++k)
+                if (std::strcmp (available[k]->name, wanted) == 0)
+                    return available[k];
+        return available[0];
     }();
     return *chosen;
 }
