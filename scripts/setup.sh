@@ -16,6 +16,8 @@ packages=(
   googletest libgtest-dev clang libclang-rt-14-dev
   xvfb xauth fonts-noto-cjk
   lilv-utils sordi
+  # install rules and the Debian package
+  help2man dpkg-dev lintian fakeroot
   # demo
   espeak-ng
 )

@@ -122,13 +122,14 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
         else if (name == "--quiet" || name == "-q") { flag(); options.quiet = true; }
         else if (name == "--list")               { flag(); options.list = true; }
         else if (name == "--help" || name == "-h") { flag(); options.help = true; }
+        else if (name == "--version")            { flag(); options.version = true; }
         else
             refuse ("unknown option \"" + argument + "\" (--help lists the options)");
         // clang-format on
         given.insert (name == "-o" ? juce::String ("--output-folder") : name);
     }
 
-    if (options.help || options.list)
+    if (options.help || options.version || options.list)
         return options;
 
     if (options.fromRecord.isNotEmpty())
@@ -262,6 +263,7 @@ Other:
   --list              List every parameter: ID, value in effect (after --state
                       and --set), name, default, range or choices.
   --help, -h          Show this help.
+  --version           Show the program's version.
 
 A progress bar appears on a terminal (for a single render after a second); a
 batch prints one line per file when its output is not a terminal.

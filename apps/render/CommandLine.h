@@ -34,6 +34,7 @@ struct RenderOptions
     bool quiet = false;
     bool list = false;
     bool help = false;
+    bool version = false;
 
     bool isBatch() const { return outputFolder.isNotEmpty(); }
 };

@@ -272,6 +272,11 @@ int main (int argc, char* argv[])
             std::cout << usageText();
             return 0;
         }
+        if (options.version)
+        {
+            std::cout << "sibilo-render " << SIBILO_VERSION_STRING << "\n";
+            return 0;
+        }
 
         juce::ScopedJuceInitialiser_GUI juceRuntime;
         return run (options, commandLine);
