@@ -322,6 +322,16 @@ def path_data(polygons, decimals):
     return "".join(parts)
 
 
+def fit(groups, x0, y0, x1, y1):
+    """Maps the lettering's outline bounds exactly onto the given box (stroke ends and
+    mitred tips may overshoot the letters' nominal frame by a little)."""
+    xs = [x for g in groups for poly in g for x, _ in poly]
+    ys = [y for g in groups for poly in g for _, y in poly]
+    sx = (x1 - x0) / (max(xs) - min(xs))
+    sy = (y1 - y0) / (max(ys) - min(ys))
+    return [[[(x0 + (x - min(xs)) * sx, y0 + (y - min(ys)) * sy) for x, y in poly] for poly in g] for g in groups]
+
+
 def write_svg(path, width, height, groups):
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
@@ -359,6 +369,7 @@ def main():
 
     maker_w, maker_h = 293.95374, 31.29931
     maker = set_line("ORVANE BRUMELITH", 0.11 * maker_h, maker_h, 0, maker_w, 0.3 * maker_h, k=0.62)
+    maker = fit(maker, 0.0, 0.0, maker_w, maker_h)
     write_svg(os.path.join(root, "resources", "orvane-brumelith.svg"), "293.95374", "31.29931", maker)
 
     label_w, label_h = 476.684, 40.05469
@@ -374,11 +385,12 @@ def main():
                        0.6 * label_h)
     shift = emblem_width + 0.55 * label_h
     letters = [[[(px + shift, py) for px, py in poly] for poly in group] for group in letters]
-    write_svg(os.path.join(root, "resources", "vestral-labs.svg"), "476.684", "40.05469", bars + letters)
+    write_svg(os.path.join(root, "resources", "vestral-labs.svg"), "476.684", "40.05469",
+              fit(bars + letters, 0.0, 0.0, label_w, label_h))
 
     word_h = 84.0
     word = set_line("Vestral Sibilo", 0.15 * word_h, word_h, 0.6 * word_h, 696.0, 0.32 * word_h)
-    word = [[[(px, py + 1.9) for px, py in poly] for poly in group] for group in word]
+    word = fit(word, 0.0, 1.9, 696.0, 85.8)
     write_wordmark(os.path.join(root, "source", "editor", "about", "WordmarkOutline.h"), word)
 
 

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <dlfcn.h>
 #include <map>
 #include <memory>
 
@@ -129,18 +130,22 @@ class ScreenMouse
 {
 public:
     explicit ScreenMouse (juce::Component& windowContent)
-        : window (windowContent)
+        : window (&windowContent)
     {
-        window.setTopLeftPosition (0, 0);
-        window.addToDesktop (0);
-        window.setVisible (true);
-        peer = window.getPeer();
+        ignoreXErrors();
+        window->setTopLeftPosition (0, 0);
+        window->addToDesktop (0);
+        window->setVisible (true);
+        peer = window->getPeer();
     }
 
+    // The window may have been closed (deleted) meanwhile.
     ~ScreenMouse()
     {
+        if (window == nullptr)
+            return;
         leave();
-        window.removeFromDesktop();
+        window->removeFromDesktop();
     }
 
     void move (juce::Point<float> p) { send (p, {}); }
@@ -150,10 +155,12 @@ public:
         send (p, buttons);
     }
     void drag (juce::Point<float> p) { send (p, pressed); }
+    // Keys held with the press (control, shift) are still held at the release.
     void release (juce::Point<float> p)
     {
+        const auto keys = pressed.withoutMouseButtons();
         pressed = {};
-        send (p, {});
+        send (p, keys);
     }
 
     void click (juce::Point<float> p, juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier)
@@ -193,15 +200,33 @@ public:
     void pause() { time += 2000; }
 
 private:
+    // JUCE installs its forgiving X error handlers only in stand-alone apps; Xlib's
+    // default one ends the process on the harmless errors a window raises where no
+    // window manager runs (as under Xvfb).
+    static void ignoreXErrors()
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+        static const bool installed = [] {
+            if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL))
+                if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                    setHandler ([] (void*, void*) { return 0; });
+            return true;
+        }();
+        juce::ignoreUnused (installed);
+    }
+
     void send (juce::Point<float> p, juce::ModifierKeys buttons)
     {
+        // The window system reports held keys with every event; JUCE reads them here.
+        juce::ModifierKeys::currentModifiers = buttons;
         time += 20;
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, buttons,
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 time);
     }
 
-    juce::Component& window;
+    juce::Component::SafePointer<juce::Component> window;
     juce::ComponentPeer* peer = nullptr;
     juce::ModifierKeys pressed;
     juce::int64 time = juce::Time::currentTimeMillis();

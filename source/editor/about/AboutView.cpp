@@ -109,7 +109,8 @@ void SibiloEditor::mouseDown (const juce::MouseEvent& e)
 
 void SibiloEditor::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu())
+    // A popup-menu click (right button, or control with the left) does nothing here.
+    if (e.mods.isPopupMenu() || (e.mods.isCtrlDown() && e.mods.isLeftButtonDown()))
         return;
 
     const auto p = e.position;

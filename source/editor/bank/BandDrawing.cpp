@@ -138,8 +138,10 @@ void SibiloEditor::endDrawGestures()
 
 void SibiloEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    // Around the bank (its frame, the dB scale) the wheel scrolls the bank too.
-    if (e.originalComponent == this && e.y >= EditorLayout::bankWheelTop && e.y <= EditorLayout::bankWheelBottom)
+    // Around the bank (its frame, the dB scale) the wheel scrolls the bank too; not
+    // while the About view hides it, which would leave it scrolled unseen.
+    if (! aboutOpen && e.originalComponent == this && e.y >= EditorLayout::bankWheelTop
+        && e.y <= EditorLayout::bankWheelBottom)
         channelViewport.scrollByWheel (wheel);
 }
 } // namespace sibilo
