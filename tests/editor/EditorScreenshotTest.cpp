@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace sibilo;
 using namespace sibilo::testing;
 
@@ -50,14 +52,27 @@ TEST (EditorScreenshots, MainAndAboutViewsInEveryLanguage)
     OpenEditor open;
     auto& editor = *open.editor;
 
+    // A drawn gain curve: a gentle dip in the middle bands.
+    for (int band = 1; band <= 22; ++band)
+        setPlain (open.processor, "bandGain" + juce::String (band),
+                  -9.0f * std::sin (juce::MathConstants<float>::pi * (float) (band - 1) / 21.0f));
+
+    // The pointer rests on a fader, so the status line shows its help.
+    ScreenMouse mouse (editor);
+    auto& band6 = fader (editor, 6);
+
     for (int language = 0; language < 3; ++language)
     {
         open.processor.uiLanguage.setRawValue (language);
+        mouse.move (editor.getLocalArea (&band6, band6.getLocalBounds()).getCentre().toFloat());
+
         // A syllable of sound, then the meters fall for a moment: levels and peak holds differ.
         feedAudio (open.processor, 24);
-        editor.timerCallback();
+        editor.timerCallback(); // takes up the language
+        snapshot (editor);      // the bank paints its faders' tooltips in it, as every frame does
         feedAudio (open.processor, 4);
         editor.timerCallback();
+        EXPECT_TRUE (editor.getHoverHelpText().isNotEmpty());
 
         const auto main = snapshot (editor);
         EXPECT_EQ (main.getWidth(), 960);
