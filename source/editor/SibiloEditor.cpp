@@ -1,5 +1,6 @@
 #include "editor/SibiloEditor.h"
 
+#include "editor/KnobRow.h"
 #include "editor/about/Wordmark.h"
 #include "editor/layout/EditorLayout.h"
 #include "editor/text/LocalisedTexts.h"
@@ -53,6 +54,12 @@ SibiloEditor::~SibiloEditor()
         parameter (ParameterIds::sampleRate).endChangeGesture();
         sampleRateDragging = false;
     }
+    // A knob destroyed mid-drag reports the drag's end itself, after this editor's
+    // members are gone: the gesture is already closed, so it must not hear that.
+    auto& sampleRateKnob = knobs[KnobRow::sampleRate];
+    sampleRateKnob.onDragStart = nullptr;
+    sampleRateKnob.onDragEnd = nullptr;
+    sampleRateKnob.onValueChange = nullptr;
 
     stopTimer();
     channelViewport.setViewedComponent (nullptr, false);

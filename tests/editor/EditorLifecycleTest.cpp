@@ -105,3 +105,23 @@ TEST (EditorLifecycle, OpenAndClose100TimesWhileAudioRuns)
         EXPECT_EQ (liveAtEnd, liveAfterWarmUp) << "heap blocks left behind by 80 editors";
     }
 }
+
+// Closing the window while the sample-rate knob is being dragged ends that gesture
+// once: the knob's own end-of-drag comes too late to count again.
+TEST (EditorLifecycle, ClosingMidKnobDragEndsItsGestureOnce)
+{
+    OpenEditor open;
+    HostView host (open.processor);
+    ScreenMouse mouse (*open.editor);
+    auto& knob = *find<juce::Slider> (*open.editor, "sampleRate");
+    const auto dial = open.editor->getLocalArea (&knob, knob.getLocalBounds().removeFromTop (50)).getCentre().toFloat();
+
+    mouse.move (dial);
+    mouse.press (dial);
+    mouse.drag (dial + juce::Point<float> (0.0f, 30.0f));
+    EXPECT_EQ (host.openGestures(), 1);
+
+    open.editor.reset();
+    EXPECT_EQ (host.gesturesBegun ("sampleRate"), 1);
+    EXPECT_EQ (host.gesturesEnded ("sampleRate"), 1);
+}
