@@ -3,7 +3,9 @@
 // flat levels; their click handlers and the rules that enable them.
 #include "editor/KnobRow.h"
 #include "editor/SibiloEditor.h"
+#include "editor/layout/EditorLayout.h"
 #include "editor/look/Palette.h"
+#include "editor/look/SibiloLookAndFeel.h"
 #include "editor/text/LocalisedTexts.h"
 #include "editor/text/ValueText.h"
 #include "processor/SibiloProcessor.h"
@@ -14,13 +16,6 @@ namespace sibilo
 {
 namespace
 {
-void colourTextBox (juce::Slider& s)
-{
-    s.setColour (juce::Slider::textBoxTextColourId, juce::Colour (paletteAccent));
-    s.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (paletteWell));
-    s.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (paletteLine));
-}
-
 // The frame box shows bare tap counts (128 .. 4096); item IDs are the choice index + 1.
 constexpr std::array<const char*, 6> frameItems { "128", "256", "512", "1024", "2048", "4096" };
 } // namespace
@@ -31,7 +26,8 @@ void SibiloEditor::setUpBandsSlider()
     colourTextBox (bandsSlider);
     bandsSlider.setComponentID (ParameterIds::bands);
     bandsSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    bandsSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 43, 24);
+    bandsSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, EditorLayout::bandsTextBox.width,
+                                 EditorLayout::bandsTextBox.height);
     bandsAttachment = std::make_unique<SliderAttachment> (owner.parameters, ParameterIds::bands, bandsSlider);
     bandsSlider.onValueChange = [this] { layoutChannelBank(); };
 }
@@ -42,14 +38,16 @@ void SibiloEditor::setUpSingleSliders()
     colourTextBox (gainSlider);
     gainSlider.setComponentID (ParameterIds::gain);
     gainSlider.setSliderStyle (juce::Slider::LinearVertical);
-    gainSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 53, 23);
+    gainSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, EditorLayout::gainTextBox.width,
+                                EditorLayout::gainTextBox.height);
     gainAttachment = std::make_unique<SliderAttachment> (owner.parameters, ParameterIds::gain, gainSlider);
 
     addAndMakeVisible (outputWidthSlider);
     colourTextBox (outputWidthSlider);
     outputWidthSlider.setComponentID (ParameterIds::outputWidth);
     outputWidthSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    outputWidthSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 60, 24);
+    outputWidthSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, EditorLayout::noiseWidthTextBox.width,
+                                       EditorLayout::noiseWidthTextBox.height);
     outputWidthAttachment =
         std::make_unique<SliderAttachment> (owner.parameters, ParameterIds::outputWidth, outputWidthSlider);
     outputWidthSlider.setTextValueSuffix (" %");
@@ -58,7 +56,8 @@ void SibiloEditor::setUpSingleSliders()
     colourTextBox (fftLowMsSlider);
     fftLowMsSlider.setComponentID (ParameterIds::fftLowMs);
     fftLowMsSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    fftLowMsSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 75, 24);
+    fftLowMsSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, EditorLayout::lowDelayTextBox.width,
+                                    EditorLayout::lowDelayTextBox.height);
     fftLowMsAttachment = std::make_unique<SliderAttachment> (owner.parameters, ParameterIds::fftLowMs, fftLowMsSlider);
     fftLowMsSlider.textFromValueFunction = [this] (double v) { return formatLowDelay (v, languageIndex()); };
     fftLowMsSlider.valueFromTextFunction = [] (const juce::String& t) { return parseNumber (t); };

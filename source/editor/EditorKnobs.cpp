@@ -2,7 +2,8 @@
 // knob, which shows the internal rate within the project's rate and is bound by hand.
 #include "editor/KnobRow.h"
 #include "editor/SibiloEditor.h"
-#include "editor/look/Palette.h"
+#include "editor/layout/EditorLayout.h"
+#include "editor/look/SibiloLookAndFeel.h"
 #include "editor/text/ValueText.h"
 #include "processor/SibiloProcessor.h"
 
@@ -15,19 +16,10 @@ namespace
 {
 constexpr float rotaryStartAngle = 1.2f * juce::MathConstants<float>::pi;
 constexpr float rotaryEndAngle = 2.8f * juce::MathConstants<float>::pi;
-constexpr int knobTextBoxWidth = 105;
-constexpr int knobTextBoxHeight = 23;
 
 // The sample-rate knob spans the lowest internal rate up to the project's rate.
 constexpr double lowestInternalRate = 8000.0;
 constexpr double unpreparedProjectRate = 48000.0;
-
-void colourTextBox (juce::Slider& s)
-{
-    s.setColour (juce::Slider::textBoxTextColourId, juce::Colour (paletteAccent));
-    s.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (paletteWell));
-    s.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (paletteLine));
-}
 
 double plainDefault (const juce::RangedAudioParameter& p)
 {
@@ -58,7 +50,8 @@ void SibiloEditor::setUpKnobs()
         addAndMakeVisible (knob);
         colourTextBox (knob);
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, knobTextBoxWidth, knobTextBoxHeight);
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, EditorLayout::knobTextBox.width,
+                              EditorLayout::knobTextBox.height);
         knob.setRotaryParameters (rotaryStartAngle, rotaryEndAngle, true);
 
         if (k == KnobRow::sampleRate)

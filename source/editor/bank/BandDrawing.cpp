@@ -2,7 +2,7 @@
 // them with the mouse, and the wheel around the bank.
 #include "editor/SibiloEditor.h"
 #include "editor/layout/EditorLayout.h"
-#include "editor/look/Palette.h"
+#include "editor/look/SibiloLookAndFeel.h"
 #include "editor/text/ValueText.h"
 #include "engine/settings/ParameterTable.h"
 #include "processor/SibiloProcessor.h"
@@ -26,13 +26,12 @@ void SibiloEditor::setUpFaders()
         const juce::String id (bandGainParameterId (i + 1));
 
         channelStrip.addChildComponent (fader);
-        fader.setColour (juce::Slider::textBoxTextColourId, juce::Colour (paletteAccent));
-        fader.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (paletteWell));
-        fader.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (paletteLine));
+        colourTextBox (fader);
         fader.setName (id);
         fader.setComponentID (id);
         fader.setSliderStyle (juce::Slider::LinearVertical);
-        fader.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 34, EditorLayout::faderTextBoxHeight);
+        fader.setTextBoxStyle (juce::Slider::TextBoxBelow, false, EditorLayout::firstFaderTextBox.width,
+                               EditorLayout::firstFaderTextBox.height);
         fader.setDoubleClickReturnValue (true, 0.0);
         fader.setScrollWheelEnabled (true);
         fader.setViewportIgnoreDragFlag (true);

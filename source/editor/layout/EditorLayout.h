@@ -41,6 +41,19 @@ inline constexpr int bankWheelTop = 132;
 inline constexpr int bankWheelBottom = 395;
 inline constexpr int bankWheelPixelsPerUnit = 384;
 
+// Value boxes: left of the horizontal sliders, below the knobs, the faders and the gain.
+struct TextBoxSize
+{
+    int width = 0;
+    int height = 0;
+};
+inline constexpr TextBoxSize knobTextBox { 105, 23 };
+inline constexpr TextBoxSize bandsTextBox { 43, 24 };
+inline constexpr TextBoxSize noiseWidthTextBox { 60, 24 };
+inline constexpr TextBoxSize lowDelayTextBox { 75, 24 };
+inline constexpr TextBoxSize gainTextBox { 53, 23 };
+inline constexpr TextBoxSize firstFaderTextBox { 34, faderTextBoxHeight }; // until the first layout
+
 struct BankLayout
 {
     int bandCount = firstBandCount;

@@ -113,6 +113,13 @@ SibiloLookAndFeel::SibiloLookAndFeel()
 
 SibiloLookAndFeel::~SibiloLookAndFeel() = default;
 
+void colourTextBox (juce::Slider& slider)
+{
+    slider.setColour (juce::Slider::textBoxTextColourId, Colour (paletteAccent));
+    slider.setColour (juce::Slider::textBoxBackgroundColourId, Colour (paletteWell));
+    slider.setColour (juce::Slider::textBoxOutlineColourId, Colour (paletteLine));
+}
+
 void SibiloLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {

@@ -38,4 +38,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SibiloLookAndFeel)
 };
+
+// Every slider's text box: accent text in a dark well with a dark outline.
+void colourTextBox (juce::Slider& slider);
 } // namespace sibilo
