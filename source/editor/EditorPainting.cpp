@@ -4,6 +4,7 @@
 #include "editor/KnobRow.h"
 #include "editor/SibiloEditor.h"
 #include "editor/layout/EditorLayout.h"
+#include "editor/look/Bevel.h"
 #include "editor/look/EditorFont.h"
 #include "editor/look/Palette.h"
 #include "editor/text/LocalisedTexts.h"
@@ -21,23 +22,6 @@ using Area = juce::Rectangle<float>;
 constexpr uint32_t scanLineColour = 0x06000000;
 constexpr uint32_t titleHoverColour = 0xFF3E4B50;
 constexpr uint32_t wordmarkColour = 0xFFD9DFDA;
-
-void line (juce::Graphics& g, float x1, float y1, float x2, float y2)
-{
-    g.drawLine (x1, y1, x2, y2);
-}
-
-// A frame of 1-pixel lines: the first colour on top and left, the second on the
-// bottom and right (light first for a raised frame, dark first for a sunken one).
-void frame (juce::Graphics& g, float left, float top, float right, float bottom, uint32_t topLeft, uint32_t bottomRight)
-{
-    g.setColour (Colour (topLeft));
-    line (g, left, top, right, top);
-    line (g, left, top, left, bottom);
-    g.setColour (Colour (bottomRight));
-    line (g, left, bottom, right, bottom);
-    line (g, right, top, right, bottom);
-}
 } // namespace
 
 void SibiloEditor::paint (juce::Graphics& g)
@@ -74,7 +58,7 @@ void SibiloEditor::paintMainView (juce::Graphics& g)
                 g.fillRect (3.0f, (float) y, w - 6.0f, 1.0f);
     }
 
-    frame (g, 1.0f, 1.0f, w - 1.0f, h - 1.0f, paletteMuted, paletteLine);
+    drawBevelFrame (g, 1.0f, 1.0f, w - 1.0f, h - 1.0f, paletteMuted, paletteLine);
 
     // Header bar, lit where the title opens the About view.
     g.setColour (Colour (palettePanel));
@@ -98,7 +82,7 @@ void SibiloEditor::paintMainView (juce::Graphics& g)
     drawCaption (g, localised (Texts::lowDelayCaption, language), { 449, 97, 93, 24 }, 13, true, paletteText, left);
 
     // The bank sits in a sunken frame.
-    frame (g, 12.0f, 132.0f, w - 12.0f, 397.0f, paletteLine, paletteMuted);
+    drawBevelFrame (g, 12.0f, 132.0f, w - 12.0f, 397.0f, paletteLine, paletteMuted);
 
     drawCaption (g, localised (Texts::gainPeakCaption, language), { 19, 135, 155, 18 }, 12, true, paletteText, left);
     drawCaption (g, analysisLine (s.spectralMode, owner.getSpectralDelayMs(), owner.getSpectralTaps(), language),
@@ -120,7 +104,7 @@ void SibiloEditor::paintMainView (juce::Graphics& g)
                      Justification::centredRight);
 
     // The knob row sits in a raised frame, one caption per knob with separators between.
-    frame (g, 12.0f, 411.0f, w - 12.0f, 537.0f, paletteMuted, paletteLine);
+    drawBevelFrame (g, 12.0f, 411.0f, w - 12.0f, 537.0f, paletteMuted, paletteLine);
     const auto kw = EditorLayout::knobColumnWidth (getWidth());
     for (int k = 0; k < knobCount; ++k)
     {

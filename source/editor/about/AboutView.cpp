@@ -4,6 +4,7 @@
 #include "editor/about/AboutCredits.h"
 #include "editor/about/BrandLogos.h"
 #include "editor/layout/EditorLayout.h"
+#include "editor/look/Bevel.h"
 #include "editor/look/EditorFont.h"
 #include "editor/look/Palette.h"
 #include "editor/text/LineBreaking.h"
@@ -21,12 +22,8 @@ constexpr uint32_t linkHoverColour = 0xFFE1EFAD;
 constexpr float linkFontHeight = 14.0f;
 constexpr float linkBoxHeight = 23.0f;
 constexpr float paragraphLineSpacing = 4.0f;
+constexpr float crossThickness = 1.5f;
 constexpr float stillClickDistance = 6.0f; // a press that moves further is a drag, not a click
-
-void line (juce::Graphics& g, float x1, float y1, float x2, float y2, float thickness = 1.0f)
-{
-    g.drawLine (x1, y1, x2, y2, thickness);
-}
 
 // An etched rule across the panel: a dark line over a light one.
 void etchedRule (juce::Graphics& g, int width, float y)
@@ -155,12 +152,7 @@ void SibiloEditor::paintAboutView (juce::Graphics& g)
     const auto left = Justification::centredLeft;
 
     g.fillAll (Colour (paletteBase));
-    g.setColour (Colour (paletteMuted));
-    line (g, 1.0f, 1.0f, w - 1.0f, 1.0f);
-    line (g, 1.0f, 1.0f, 1.0f, h - 1.0f);
-    g.setColour (Colour (paletteLine));
-    line (g, 1.0f, h - 1.0f, w - 1.0f, h - 1.0f);
-    line (g, w - 1.0f, 1.0f, w - 1.0f, h - 1.0f);
+    drawBevelFrame (g, 1.0f, 1.0f, w - 1.0f, h - 1.0f, paletteMuted, paletteLine);
 
     // Close box, framed only under the pointer.
     const auto close = EditorLayout::closeBox (width);
@@ -168,17 +160,12 @@ void SibiloEditor::paintAboutView (juce::Graphics& g)
     {
         g.setColour (Colour (palettePanel));
         g.fillRect (close);
-        g.setColour (Colour (paletteMuted));
-        line (g, close.getX(), close.getY(), close.getRight(), close.getY());
-        line (g, close.getX(), close.getY(), close.getX(), close.getBottom());
-        g.setColour (Colour (paletteLine));
-        line (g, close.getX(), close.getBottom(), close.getRight(), close.getBottom());
-        line (g, close.getRight(), close.getY(), close.getRight(), close.getBottom());
+        drawBevelFrame (g, close.getX(), close.getY(), close.getRight(), close.getBottom(), paletteMuted, paletteLine);
     }
     const auto cx = w - 28.0f;
     g.setColour (Colour (closeHovered ? paletteAccent : paletteText));
-    line (g, cx - 5.0f, 16.5f, cx + 5.0f, 26.5f, 1.5f);
-    line (g, cx + 5.0f, 16.5f, cx - 5.0f, 26.5f, 1.5f);
+    g.drawLine (cx - 5.0f, 16.5f, cx + 5.0f, 26.5f, crossThickness);
+    g.drawLine (cx + 5.0f, 16.5f, cx - 5.0f, 26.5f, crossThickness);
 
     const auto half = (float) (width / 2);
     g.setColour (Colour (paletteText));

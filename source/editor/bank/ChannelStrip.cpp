@@ -1,5 +1,6 @@
 #include "editor/SibiloEditor.h"
 #include "editor/layout/EditorLayout.h"
+#include "editor/look/Bevel.h"
 #include "editor/look/EditorFont.h"
 #include "editor/look/Palette.h"
 #include "editor/text/LocalisedTexts.h"
@@ -17,11 +18,6 @@ constexpr uint32_t bandNumberColour = 0xFFD2AA70;
 constexpr float labelHeight = 12.0f;
 constexpr float captionHeight = 13.0f;
 constexpr int cellBottom = 216;
-
-void line (juce::Graphics& g, float x1, float y1, float x2, float y2)
-{
-    g.drawLine (x1, y1, x2, y2);
-}
 } // namespace
 
 SibiloEditor::ChannelStrip::ChannelStrip (SibiloEditor& owner)
@@ -62,12 +58,7 @@ void SibiloEditor::ChannelStrip::paint (juce::Graphics& g)
         const auto xr = (float) (column.x0 + bw - 2);
 
         // Each band's cell is a raised panel.
-        g.setColour (Colour (paletteMuted));
-        line (g, xl, 1.0f, xr, 1.0f);
-        line (g, xl, 1.0f, xl, (float) cellBottom);
-        g.setColour (Colour (paletteLine));
-        line (g, xl, (float) cellBottom, xr, (float) cellBottom);
-        line (g, xr, 1.0f, xr, (float) cellBottom);
+        drawBevelFrame (g, xl, 1.0f, xr, (float) cellBottom, paletteMuted, paletteLine);
 
         const juce::Rectangle<int> numberBox (column.x0 + 3, 5, bw - 6, 20);
         g.setColour (Colour (paletteWell));

@@ -1,5 +1,6 @@
 #include "editor/look/SibiloLookAndFeel.h"
 
+#include "editor/look/Bevel.h"
 #include "editor/look/EditorFont.h"
 #include "editor/look/LedScale.h"
 #include "editor/look/Palette.h"
@@ -51,18 +52,6 @@ Colour withAlphaByte (uint32_t argb, uint8_t alpha)
 void line (juce::Graphics& g, float x1, float y1, float x2, float y2, float thickness = 1.0f)
 {
     g.drawLine (x1, y1, x2, y2, thickness);
-}
-
-// A one-pixel bevel: light top and left, dark bottom and right for a raised face;
-// swapped for a sunken one.
-void bevel (juce::Graphics& g, float left, float top, float right, float bottom, uint32_t topLeft, uint32_t bottomRight)
-{
-    g.setColour (Colour (topLeft));
-    line (g, left, top, right, top);
-    line (g, left, top, left, bottom);
-    g.setColour (Colour (bottomRight));
-    line (g, left, bottom, right, bottom);
-    line (g, right, top, right, bottom);
 }
 
 juce::Point<float> onDial (float cx, float cy, float radius, float angle)
@@ -136,7 +125,8 @@ void SibiloLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b
     g.fillRect (1.0f, 1.0f, std::max (w - 2.0f, 0.0f), std::max (h - 2.0f, 0.0f));
 
     const auto sunken = shouldDrawButtonAsDown || on;
-    bevel (g, 1.0f, 1.0f, w - 1.0f, h - 1.0f, sunken ? paletteLine : paletteMuted, sunken ? paletteMuted : paletteLine);
+    drawBevelFrame (g, 1.0f, 1.0f, w - 1.0f, h - 1.0f, sunken ? paletteLine : paletteMuted,
+                    sunken ? paletteMuted : paletteLine);
 }
 
 juce::Font SibiloLookAndFeel::getTextButtonFont (juce::TextButton&, int)
@@ -151,7 +141,7 @@ void SibiloLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, 
     const auto h = (float) height;
     g.setColour (Colour (paletteWell));
     g.fillRect (0.0f, 0.0f, w, h);
-    bevel (g, 0.0f, 0.0f, w, h, paletteLine, paletteMuted);
+    drawBevelFrame (g, 0.0f, 0.0f, w, h, paletteLine, paletteMuted);
 
     // A small arrow, 8 by 5 pixels, its right corner 6 pixels in from the edge.
     const auto middle = (float) (height / 2);
@@ -191,7 +181,7 @@ void SibiloLookAndFeel::drawMeterFader (juce::Graphics& g, int x, int y, int wid
     // Track: a sunken well.
     g.setColour (Colour (paletteWell));
     g.fillRect (cx - 7.0f, top, 14.0f, h);
-    bevel (g, cx - 7.0f, top, cx + 7.0f, bottom, paletteLine, paletteMuted);
+    drawBevelFrame (g, cx - 7.0f, top, cx + 7.0f, bottom, paletteLine, paletteMuted);
 
     const auto meter = (float) numericProperty (slider, "meter");
     const auto hold = (float) numericProperty (slider, "hold");
@@ -232,7 +222,7 @@ void SibiloLookAndFeel::drawMeterFader (juce::Graphics& g, int x, int y, int wid
     g.fillRect (cx - tw + 1.0f, sliderPos - 3.0f, 2.0f * tw, thumbHeight);
     g.setColour (Colour (thumbBodyColour));
     g.fillRect (cx - tw, thumbTop, 2.0f * tw, thumbHeight);
-    bevel (g, cx - tw, thumbTop, cx + tw, thumbTop + thumbHeight, paletteMuted, paletteLine);
+    drawBevelFrame (g, cx - tw, thumbTop, cx + tw, thumbTop + thumbHeight, paletteMuted, paletteLine);
     g.setColour (Colour (paletteText));
     line (g, cx - tw + 3.0f, sliderPos, cx + tw - 3.0f, sliderPos);
 }
@@ -250,7 +240,7 @@ void SibiloLookAndFeel::drawGrooveSlider (juce::Graphics& g, int x, int y, int w
 
     g.setColour (Colour (paletteBase));
     g.fillRect (sliderPos - 5.0f, cy - 8.0f, 10.0f, 16.0f);
-    bevel (g, sliderPos - 5.0f, cy - 8.0f, sliderPos + 5.0f, cy + 8.0f, paletteMuted, paletteLine);
+    drawBevelFrame (g, sliderPos - 5.0f, cy - 8.0f, sliderPos + 5.0f, cy + 8.0f, paletteMuted, paletteLine);
 }
 
 void SibiloLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
