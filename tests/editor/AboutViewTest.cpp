@@ -87,11 +87,21 @@ TEST (EditorAbout, LinkHoverAndLeaving)
     editor.setAboutOpen (true);
 
     const auto underline = [&] { return snapshot (editor).getPixelAt (350, 354); };
+    const auto brightestLetter = [&] {
+        const auto image = snapshot (editor);
+        float brightest = 0.0f;
+        for (int y = 336; y < 352; ++y)
+            for (int x = 342; x < 420; ++x)
+                brightest = std::max (brightest, image.getPixelAt (x, y).getPerceivedBrightness());
+        return brightest;
+    };
     EXPECT_EQ (underline(), juce::Colour (0xFF363E43));
+    const auto plain = brightestLetter();
 
     mouse.move (authorName);
     EXPECT_TRUE (editor.isLinkHovered());
     EXPECT_EQ (underline(), juce::Colour (0xFFB4D779));
+    EXPECT_GT (brightestLetter(), plain + 0.05f);
 
     mouse.leave();
     EXPECT_FALSE (editor.isLinkHovered());

@@ -62,6 +62,8 @@ TEST (EditorBank, APressSetsTheGainUnderThePointer)
     const auto middle = (track.top + track.bottom) / 2.0f;
     mouse.click ({ track.x, middle });
     EXPECT_NEAR (gainOf (open, 3), gainAt (track, middle), 1.0e-4f);
+    // One gesture per click: had the slider handled the press as well, its attachment
+    // would have opened a second one.
     EXPECT_EQ (host.gesturesBegun ("bandGain3"), 3);
     EXPECT_EQ (host.gesturesEnded ("bandGain3"), 3);
     EXPECT_EQ (host.openGestures(), 0);
