@@ -381,7 +381,7 @@ void BlockPipeline::process (const AudioBlock& block, bool hostBypass, const Tra
     for (int start = 0; start < block.numSamples; start += chunkSize)
         processChunk (block, start, std::min (chunkSize, block.numSamples - start), core, widthTarget, bypass);
 
-    publishMeters (block, s, bandPeaks.data());
+    publishMeters (block, bandPeaks.data());
 }
 
 void BlockPipeline::processChunk (const AudioBlock& block, int start, int n, const VoiceCoreContext& core,
@@ -427,7 +427,7 @@ void BlockPipeline::processChunk (const AudioBlock& block, int start, int n, con
     }
 }
 
-void BlockPipeline::publishMeters (const AudioBlock& block, const EngineSettings& s, const float* bandPeaks) noexcept
+void BlockPipeline::publishMeters (const AudioBlock& block, const float* bandPeaks) noexcept
 {
     float blockPeak = 0.0f;
     const int outputs = std::min (block.numOutputChannels, block.numChannels);
@@ -446,7 +446,10 @@ void BlockPipeline::publishMeters (const AudioBlock& block, const EngineSettings
     {
     }
 
-    const int count = spectralInEffect ? s.bandCount : filterBankEngine->banks[filterBankEngine->activeBank].count;
+    // The bands the engine in effect runs (a layout still being designed has not yet
+    // changed them).
+    const int count = spectralInEffect ? spectralEngine->settings.bandCount
+                                       : filterBankEngine->banks[filterBankEngine->activeBank].count;
     published.activeBandCount.store (std::clamp (count, 1, maxBands));
     for (int k = 0; k < maxBands; ++k)
     {
