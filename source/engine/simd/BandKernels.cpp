@@ -10,7 +10,7 @@ namespace simd_baseline
 {
 extern const BandKernels kernels;
 }
-#if defined(SIBILO_HAVE_X86_KERNELS)
+#if defined(__x86_64__) || defined(_M_X64)
 namespace simd_avx2
 {
 extern const BandKernels kernels;
@@ -32,7 +32,7 @@ int collect (const BandKernels** out, int capacity) noexcept
             out[n] = &k;
         ++n;
     };
-#if defined(SIBILO_HAVE_X86_KERNELS)
+#if defined(__x86_64__) || defined(_M_X64)
     __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx512f"))
         add (simd_avx512::kernels);
