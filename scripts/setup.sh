@@ -14,8 +14,13 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   # tests
   googletest libgtest-dev clang libclang-rt-14-dev
-  xvfb xauth fonts-noto-cjk
+  xvfb xauth
+  # the editor's faces: a Helvetica-metric Latin face and a CJK face JUCE 7 can load
+  # (it reads no .ttc collections, which is how fonts-noto-cjk ships)
+  fonts-liberation2 fonts-droid-fallback fonts-noto-cjk
   lilv-utils sordi
+  # install rules and the Debian package
+  help2man dpkg-dev lintian fakeroot
   # demo
   espeak-ng
 )

@@ -8,10 +8,13 @@
 #include "render/ParameterText.h"
 #include "render/Refusal.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 namespace
@@ -82,16 +85,66 @@ double measure (const Scenario& scenario, const juce::AudioBuffer<float>& input)
     return (double) input.getNumSamples() / sampleRate / cpuSeconds;
 }
 
+// Resident memory of this process in kilobytes (Linux; 0 elsewhere).
+long residentKilobytes()
+{
+    std::FILE* status = std::fopen ("/proc/self/status", "r");
+    if (status == nullptr)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets (line, sizeof (line), status) != nullptr)
+        if (std::sscanf (line, "VmRSS: %ld", &kb) == 1)
+            break;
+    std::fclose (status);
+    return kb;
+}
+
+// What one prepared instance adds to the process: constructed, prepared at 48 kHz and
+// run for a second in each mode, so that every buffer it uses has been touched.
+void printInstanceMemory (const juce::AudioBuffer<float>& input)
+{
+    const long before = residentKilobytes();
+    std::vector<std::unique_ptr<SibiloProcessor>> instances;
+    long previous = before;
+    for (int n = 1; n <= 2; ++n)
+    {
+        auto p = std::make_unique<SibiloProcessor>();
+        render::applySetting (p->parameters, "bands=128");
+        render::applySetting (p->parameters, "fftFrame=4096");
+        p->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        p->prepareToPlay (sampleRate, blockSize);
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        for (const char* mode : { "mode=0", "mode=1" })
+        {
+            render::applySetting (p->parameters, mode);
+            for (int position = 0; position + blockSize <= (int) sampleRate; position += blockSize)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    block.copyFrom (ch, 0, input, ch, position % (input.getNumSamples() - blockSize), blockSize);
+                p->processBlock (block, midi);
+            }
+        }
+        instances.push_back (std::move (p));
+        const long now = residentKilobytes();
+        std::printf ("resident memory of instance %d (prepared at 48 kHz, 128 bands, both modes): %.1f MB\n", n,
+                     (double) (now - previous) / 1024.0);
+        previous = now;
+    }
+}
+
 int usage (const char* problem)
 {
     if (problem != nullptr)
         std::cerr << "sibilo-bench: " << problem << "\n";
-    std::cerr << "Usage: sibilo-bench [--seconds N] [--filter TEXT] [--deadline]\n"
+    std::cerr << "Usage: sibilo-bench [--seconds N] [--filter TEXT] [--deadline] [--write-signal FILE]\n"
                  "Processes N seconds (default 10) of a speech-like stereo signal at 48 kHz in\n"
                  "blocks of 512 on one thread and prints, for each scenario whose name contains\n"
                  "TEXT, the real-time factor: seconds of audio per CPU second.\n"
                  "--deadline instead plays the processor as a real-time host does while heavy\n"
-                 "parameters move, and prints block times as a share of the block's deadline.\n";
+                 "parameters move, and prints block times as a share of the block's deadline.\n"
+                 "--write-signal writes the N-second input as a 24-bit WAV file and exits.\n";
     return problem != nullptr ? 2 : 0;
 }
 } // namespace
@@ -101,6 +154,7 @@ int main (int argc, char* argv[])
     double seconds = 10.0;
     juce::String filter;
     bool deadline = false;
+    juce::String signalFile;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -123,12 +177,27 @@ int main (int argc, char* argv[])
         }
         else if (argument == "--filter")
             filter = argv[++i];
+        else if (argument == "--write-signal")
+            signalFile = argv[++i];
         else
             return usage ("unknown option");
     }
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     const auto input = bench::makeSpeechLikeSignal (sampleRate, seconds);
+
+    if (signalFile.isNotEmpty())
+    {
+        // The benchmark's input as a file, for running other programs on the same sound.
+        const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (signalFile);
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 2, 24, {}, 0));
+        if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples()))
+            return usage ("cannot write the signal file");
+        return 0;
+    }
 
     try
     {
@@ -140,6 +209,8 @@ int main (int argc, char* argv[])
         for (const auto& scenario : scenarios)
             if (filter.isEmpty() || juce::String (scenario.name).containsIgnoreCase (filter))
                 std::printf ("%-34s RTF %7.1f\n", scenario.name, measure (scenario, input));
+        if (filter.isEmpty() || juce::String ("memory").containsIgnoreCase (filter))
+            printInstanceMemory (input);
     }
     catch (const std::exception& failure)
     {

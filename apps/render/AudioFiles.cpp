@@ -6,38 +6,22 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
 namespace sibilo::render
 {
 namespace
 {
-enum class Container
-{
-    wav,
-    aiff,
-    flac,
-    unknown
-};
-
-Container containerFor (const juce::File& file)
-{
-    const auto extension = file.getFileExtension().toLowerCase();
-    if (extension == ".wav" || extension == ".wave")
-        return Container::wav;
-    if (extension == ".aif" || extension == ".aiff" || extension == ".aifc")
-        return Container::aiff;
-    if (extension == ".flac")
-        return Container::flac;
-    return Container::unknown;
-}
-
+// Made once, on first use from any thread; afterwards only read.
 juce::AudioFormatManager& formats()
 {
-    static juce::AudioFormatManager manager;
-    if (manager.getNumKnownFormats() == 0)
-        manager.registerBasicFormats();
-    return manager;
+    static const auto manager = [] {
+        auto m = std::make_unique<juce::AudioFormatManager>();
+        m->registerBasicFormats();
+        return m;
+    }();
+    return *manager;
 }
 
 std::string quoted (const juce::File& file)
@@ -45,11 +29,14 @@ std::string quoted (const juce::File& file)
     return "\"" + file.getFullPathName().toStdString() + "\"";
 }
 
-// A hidden name beside the target that no other run will pick.
+// A hidden name beside the target that no other run or thread will pick. The
+// framework's shared random generator is not safe across threads; each call here
+// draws from the system's entropy instead.
 juce::File temporarySiblingOf (const juce::File& target)
 {
-    const auto suffix = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
-    return target.getSiblingFile ("." + target.getFileName() + ".partial-" + suffix);
+    std::random_device entropy;
+    const auto suffix = ((uint64_t) entropy() << 32) | (uint64_t) entropy();
+    return target.getSiblingFile (temporaryNamePrefix (target) + juce::String::toHexString ((juce::int64) suffix));
 }
 
 void renameOver (const juce::File& from, const juce::File& to)
@@ -69,6 +56,28 @@ int toLeftJustified24 (float sample)
     return (int) std::clamp<long> (step, -8388608, 8388607) * 256;
 }
 } // namespace
+
+Container containerFor (const juce::File& file)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+    if (extension == ".wav" || extension == ".wave")
+        return Container::wav;
+    if (extension == ".aif" || extension == ".aiff" || extension == ".aifc")
+        return Container::aiff;
+    if (extension == ".flac")
+        return Container::flac;
+    return Container::unknown;
+}
+
+bool isAudioFileName (const juce::File& file)
+{
+    return containerFor (file) != Container::unknown;
+}
+
+juce::String temporaryNamePrefix (const juce::File& target)
+{
+    return "." + target.getFileName() + ".partial-";
+}
 
 std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file)
 {
@@ -215,16 +224,23 @@ void AudioFileWriter::write (const juce::AudioBuffer<float>& block, int offset, 
         throw std::runtime_error ("writing " + quoted (temporary) + " failed (is the disk full?)");
 }
 
-void AudioFileWriter::commit()
+const juce::File& AudioFileWriter::finish()
 {
     writer.reset(); // completes the header and closes the file
+    return temporary;
+}
+
+void AudioFileWriter::commit()
+{
+    finish();
     renameOver (temporary, target);
     committed = true;
 }
 
-void replaceFileAtomically (const juce::File& target, const void* data, size_t numBytes)
+StagedFile::StagedFile (const juce::File& destination, const void* data, size_t numBytes)
+    : target (destination),
+      temporary (temporarySiblingOf (destination))
 {
-    const auto temporary = temporarySiblingOf (target);
     bool ok = false;
     {
         juce::FileOutputStream stream (temporary);
@@ -238,15 +254,22 @@ void replaceFileAtomically (const juce::File& target, const void* data, size_t n
         temporary.deleteFile();
         throw std::runtime_error ("cannot write " + quoted (target));
     }
+}
 
-    try
-    {
-        renameOver (temporary, target);
-    }
-    catch (...)
-    {
+StagedFile::~StagedFile()
+{
+    if (! committed)
         temporary.deleteFile();
-        throw;
-    }
+}
+
+void StagedFile::commit()
+{
+    renameOver (temporary, target);
+    committed = true;
+}
+
+void replaceFileAtomically (const juce::File& target, const void* data, size_t numBytes)
+{
+    StagedFile (target, data, numBytes).commit();
 }
 } // namespace sibilo::render

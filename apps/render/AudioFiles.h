@@ -14,8 +14,23 @@ enum class SampleFormat
     float32
 };
 
-// Opens WAV, AIFF or FLAC for reading. Refuses a missing or unreadable file and one
-// with more than two channels.
+// The containers the renderer reads and writes, told apart by the file's extension.
+enum class Container
+{
+    wav,
+    aiff,
+    flac,
+    unknown
+};
+
+Container containerFor (const juce::File& file);
+
+// Whether the renderer reads files with this name (WAV, AIFF or FLAC by extension).
+bool isAudioFileName (const juce::File& file);
+
+// Opens WAV, AIFF or FLAC for reading as the framework understands the header; how
+// much audio the file really holds is InputCheck's business. Refuses a missing or
+// unreadable file and one with more than two channels.
 std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file);
 
 // Reads `numSamples` samples from `position` into the first channels of `block`.
@@ -44,6 +59,10 @@ public:
 
     // Integer formats get samples rounded to the nearest step, and clipped.
     void write (const juce::AudioBuffer<float>& block, int offset, int numSamples);
+
+    // Completes and closes the temporary file, which can then be read (to hash it)
+    // before it is committed.
+    const juce::File& finish();
     void commit();
 
 private:
@@ -58,6 +77,29 @@ private:
     JUCE_DECLARE_NON_COPYABLE (AudioFileWriter)
 };
 
+// Bytes written to a hidden temporary beside the target at once, and renamed over the
+// target by commit(); removed if never committed. Lets several files be prepared
+// before any of them appears under its final name.
+class StagedFile
+{
+public:
+    StagedFile (const juce::File& target, const void* data, size_t numBytes);
+    ~StagedFile();
+
+    void commit();
+
+private:
+    juce::File target;
+    juce::File temporary;
+    bool committed = false;
+
+    JUCE_DECLARE_NON_COPYABLE (StagedFile)
+};
+
 // Writes bytes the same way: to a temporary beside the target, then renamed over it.
 void replaceFileAtomically (const juce::File& target, const void* data, size_t numBytes);
+
+// The prefix of the hidden temporary names beside a target (".NAME.partial-"); a
+// file whose name starts with a dot is never taken for a finished output.
+juce::String temporaryNamePrefix (const juce::File& target);
 } // namespace sibilo::render

@@ -31,12 +31,14 @@ private:
     double rate;
 };
 
-OfflineRenderer::OfflineRenderer (SibiloProcessor& p, double sampleRate, int numInputChannels, int hostBlockSize)
+OfflineRenderer::OfflineRenderer (SibiloProcessor& p, double sampleRate, int numInputChannels, int hostBlockSize,
+                                  TransportMode transportMode)
     : processor (p),
       playHead (std::make_unique<PlayHead> (sampleRate)),
       rate (sampleRate),
       inputChannels (numInputChannels),
-      blockSize (hostBlockSize)
+      blockSize (hostBlockSize),
+      transport (transportMode)
 {
     if (inputChannels != 1 && inputChannels != 2)
         throw Refusal ("the plug-in takes mono or stereo input, not " + std::to_string (inputChannels) + " channels");
@@ -73,8 +75,14 @@ OfflineRenderer::~OfflineRenderer()
 bool OfflineRenderer::run (int64_t inputLength, int64_t tailLength, const ReadInput& read, const WriteOutput& write,
                            const Progress& progress)
 {
+    // Plain: the input starts at position 0 and the latency is dropped from the output.
+    // Compensated: the input is read ahead by the latency and nothing is dropped.
+    const bool compensated = transport == TransportMode::compensated;
+    const int64_t readAhead = compensated ? latency : 0;
+    const int64_t dropped = compensated ? 0 : latency;
+
     const int64_t outputLength = inputLength + tailLength;
-    const int64_t processedLength = outputLength + latency;
+    const int64_t processedLength = outputLength + dropped;
 
     for (int64_t position = 0; position < processedLength;)
     {
@@ -82,9 +90,10 @@ bool OfflineRenderer::run (int64_t inputLength, int64_t tailLength, const ReadIn
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), outputChannels, n);
         block.clear();
 
-        const auto inputSamples = (int) std::clamp<int64_t> (inputLength - position, 0, n);
+        const int64_t inputPosition = position + readAhead;
+        const auto inputSamples = (int) std::clamp<int64_t> (inputLength - inputPosition, 0, n);
         if (inputSamples > 0)
-            read (block, inputSamples, position);
+            read (block, inputSamples, inputPosition);
 
         playHead->position = position;
         processor.processBlock (block, midi);
@@ -95,12 +104,12 @@ bool OfflineRenderer::run (int64_t inputLength, int64_t tailLength, const ReadIn
             throw std::runtime_error ("the plug-in changed its latency from " + std::to_string (latency) + " to "
                                       + std::to_string (processor.getLatencySamples()) + " samples during the render");
 
-        const auto dropped = (int) std::clamp<int64_t> (latency - position, 0, n);
-        if (n > dropped)
-            write (block, dropped, n - dropped);
+        const auto skip = (int) std::clamp<int64_t> (dropped - position, 0, n);
+        if (n > skip)
+            write (block, skip, n - skip);
 
         position += n;
-        if (progress && ! progress (std::max<int64_t> (0, position - latency), outputLength))
+        if (progress && ! progress (std::max<int64_t> (0, position - dropped), outputLength))
             return false;
     }
     return true;

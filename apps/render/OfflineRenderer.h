@@ -8,8 +8,24 @@
 
 namespace sibilo::render
 {
+// Where the transport stands relative to the input. The output lines up with the
+// input either way; what differs is which input sample the plug-in is given at a
+// transport position, and so where transport-locked noise ("Fixed-seed pink") lies.
+enum class TransportMode
+{
+    // Position p carries input sample p: every input sample is processed and the noise
+    // starts with the input's first sample. The first L output samples the plug-in
+    // returns (L its latency) are dropped.
+    plain,
+    // As a latency-compensating host bounces from position 0: position p carries input
+    // sample p + L and the plug-in's output at p is output sample p. The first L input
+    // samples are never processed, so the first L output samples are the plug-in
+    // starting up, as in such a bounce.
+    compensated
+};
+
 // Runs the plug-in's processor over a whole signal the way a host renders offline:
-// fixed-size blocks (the last one shorter), a transport that plays from sample 0,
+// fixed-size blocks (the last one shorter), a transport that plays from position 0,
 // and the reported latency compensated so that the output lines up with the input.
 class OfflineRenderer
 {
@@ -36,15 +52,15 @@ public:
     // stereo in and out otherwise), sets the host rate and block size, attaches the
     // transport and prepares the processor. Parameters set before this are in effect
     // from the first sample.
-    OfflineRenderer (SibiloProcessor& processor, double sampleRate, int inputChannels, int blockSize);
+    OfflineRenderer (SibiloProcessor& processor, double sampleRate, int inputChannels, int blockSize,
+                     TransportMode transport = TransportMode::plain);
     ~OfflineRenderer();
 
     int getLatencySamples() const noexcept { return latency; }
 
-    // Produces inputLength + tailLength output samples aligned with the input: the
-    // first `latency` samples the processor returns are dropped, and silence is fed
-    // after the input for the tail and to flush the latency out. Returns false when
-    // the progress callback stopped it.
+    // Produces inputLength + tailLength output samples aligned with the input, as the
+    // transport mode says; silence is fed after the input for the tail and to flush
+    // the latency out. Returns false when the progress callback stopped it.
     bool run (int64_t inputLength, int64_t tailLength, const ReadInput& read, const WriteOutput& write,
               const Progress& progress = {});
 
@@ -58,6 +74,7 @@ private:
     double rate;
     int inputChannels;
     int blockSize;
+    TransportMode transport;
     int latency = 0;
 
     JUCE_DECLARE_NON_COPYABLE (OfflineRenderer)

@@ -186,6 +186,11 @@ juce::String formatPlainValue (const juce::RangedAudioParameter& parameter, floa
     return numberText (plainValue, decimalsForStep (parameter.getNormalisableRange().interval));
 }
 
+double shownPlainValue (const juce::RangedAudioParameter& parameter, float plainValue)
+{
+    return formatPlainValue (parameter, plainValue).getDoubleValue();
+}
+
 juce::String describeAccepted (const juce::RangedAudioParameter& parameter)
 {
     if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
@@ -210,17 +215,18 @@ juce::String describeAccepted (const juce::RangedAudioParameter& parameter)
 
 juce::String listParameters (const juce::AudioProcessor& processor)
 {
-    const auto row = [] (const juce::String& index, const juce::String& id, const juce::String& name,
-                         const juce::String& defaultText, const juce::String& accepted) {
-        return index.paddedLeft (' ', 3) + "  " + id.paddedRight (' ', 17) + " " + name.paddedRight (' ', 34) + " "
-               + defaultText.paddedRight (' ', 24) + " " + accepted + "\n";
+    const auto row = [] (const juce::String& index, const juce::String& id, const juce::String& value,
+                         const juce::String& name, const juce::String& defaultText, const juce::String& accepted) {
+        return index.paddedLeft (' ', 3) + "  " + id.paddedRight (' ', 17) + " " + value.paddedRight (' ', 24) + " "
+               + name.paddedRight (' ', 34) + " " + defaultText.paddedRight (' ', 24) + " " + accepted + "\n";
     };
 
-    juce::String text = row ("#", "ID", "Name", "Default", "Accepts");
+    juce::String text = row ("#", "ID", "Value", "Name", "Default", "Accepts");
     const auto& parameters = processor.getParameters();
     for (int i = 0; i < parameters.size(); ++i)
         if (auto* p = dynamic_cast<const juce::RangedAudioParameter*> (parameters[i]))
-            text << row (juce::String (i), p->getParameterID(), p->getName (100),
+            text << row (juce::String (i), p->getParameterID(),
+                         formatPlainValue (*p, p->convertFrom0to1 (p->getValue())), p->getName (100),
                          formatPlainValue (*p, p->convertFrom0to1 (p->getDefaultValue())), describeAccepted (*p));
     return text;
 }

@@ -36,10 +36,14 @@ std::optional<double> parseNumber (const juce::String& text);
 // choices as their index and item text.
 juce::String formatPlainValue (const juce::RangedAudioParameter& parameter, float plainValue);
 
+// The plain value as formatPlainValue shows it, as a number (a choice's index, 0 or 1
+// for a switch): what the list shows and a render's record holds.
+double shownPlainValue (const juce::RangedAudioParameter& parameter, float plainValue);
+
 // What the parameter accepts, for messages and the list: a range, or the choices.
 juce::String describeAccepted (const juce::RangedAudioParameter& parameter);
 
-// Every parameter in host order, one line each: index, ID, name, default and range
-// or choices, under a heading line.
+// Every parameter in host order, one line each: index, ID, current value, name,
+// default and range or choices, under a heading line.
 juce::String listParameters (const juce::AudioProcessor& processor);
 } // namespace sibilo::render

@@ -1,20 +1,18 @@
-// sibilo-render: runs the plug-in's processor over an audio file.
+// sibilo-render: runs the plug-in's processor over audio files.
 
-#include "processor/ParameterLayout.h"
-#include "processor/SibiloProcessor.h"
-#include "processor/StatePersistence.h"
-#include "render/AudioFiles.h"
+#include "render/Batch.h"
 #include "render/CommandLine.h"
 #include "render/ConsoleReport.h"
-#include "render/OfflineRenderer.h"
 #include "render/ParameterText.h"
 #include "render/Refusal.h"
-#include "render/SpectrogramImage.h"
+#include "render/RenderJob.h"
+#include "render/Sweep.h"
 
-#include <chrono>
+#include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
-#include <optional>
+#include <thread>
 
 namespace
 {
@@ -23,13 +21,16 @@ using namespace sibilo::render;
 
 constexpr int exitRefused = 2;
 constexpr int exitFailed = 1;
+constexpr int exitDiffersFromRecord = 3;
 constexpr int exitInterrupted = 130;
 
-volatile std::sig_atomic_t interrupted = 0;
+// Written by the signal handler, read by every render between blocks.
+std::atomic<bool> interrupted { false };
+static_assert (std::atomic<bool>::is_always_lock_free);
 
 extern "C" void onInterrupt (int)
 {
-    interrupted = 1;
+    interrupted = true;
 }
 
 juce::File fileFromArgument (const juce::String& path)
@@ -37,12 +38,17 @@ juce::File fileFromArgument (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
+juce::File optionalFile (const juce::String& path)
+{
+    return path.isEmpty() ? juce::File() : fileFromArgument (path);
+}
+
 std::string quoted (const juce::File& file)
 {
     return "\"" + file.getFullPathName().toStdString() + "\"";
 }
 
-void loadState (SibiloProcessor& processor, const juce::File& file)
+juce::MemoryBlock readStateFile (const juce::File& file)
 {
     // A saved state is a few kilobytes; the processor refuses anything near this size anyway.
     constexpr juce::int64 largestState = 16 << 20;
@@ -50,23 +56,7 @@ void loadState (SibiloProcessor& processor, const juce::File& file)
     juce::MemoryBlock data;
     if (! file.existsAsFile() || file.getSize() > largestState || ! file.loadFileAsData (data))
         throw Refusal ("cannot read the state file " + quoted (file));
-
-    // The processor ignores a block it cannot use; here that has to be an error.
-    const auto xml = StatePersistence::unwrapStateXml (data.getData(), (int64_t) data.getSize());
-    if (xml == nullptr || ! xml->hasTagName (processor.parameters.state.getType()))
-        throw Refusal (quoted (file) + " is not a saved Vestral Sibilo state");
-
-    processor.setStateInformation (data.getData(), (int) data.getSize());
-}
-
-void applySettings (SibiloProcessor& processor, const RenderOptions& options)
-{
-    for (const auto& assignment : options.settings)
-    {
-        const auto applied = applySetting (processor.parameters, assignment);
-        if (applied.wasAdjusted() && ! options.quiet)
-            std::cerr << "note: " << applied.id << " set to " << applied.appliedText << ", its nearest step\n";
-    }
+    return data;
 }
 
 void saveState (SibiloProcessor& processor, const juce::File& file)
@@ -76,136 +66,188 @@ void saveState (SibiloProcessor& processor, const juce::File& file)
     replaceFileAtomically (file, state.getData(), state.getSize());
 }
 
-juce::String currentValueText (SibiloProcessor& processor, const char* id)
+RenderSettings settingsFrom (const RenderOptions& options)
 {
-    auto* parameter = processor.parameters.getParameter (id);
-    return parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String();
-}
-
-// Refuses every other file the render would write if it is the input or the output.
-void checkSideFile (const juce::String& path, const juce::File& input, const juce::File& output, const char* option)
-{
-    if (path.isEmpty())
-        return;
-    const auto file = fileFromArgument (path);
-    if (refersToSameFile (input, file) || file == output)
-        throw Refusal (std::string (option) + " " + quoted (file) + " would overwrite the input or the output");
-    checkCanCreate (file);
-}
-
-int renderFile (SibiloProcessor& processor, const RenderOptions& options)
-{
-    const auto input = fileFromArgument (options.input);
-    const auto output = fileFromArgument (options.output);
-
-    auto reader = openInput (input);
-    if (refersToSameFile (input, output))
-        throw Refusal ("the output " + quoted (output) + " is the input file; choose another name");
-    checkOutputTarget (output, options.sampleFormat);
-    checkSideFile (options.spectrogramFile, input, output, "--spectrogram");
-    checkSideFile (options.saveStateFile, input, output, "--save-state");
-
-    const double rate = reader->sampleRate;
-    const auto inputChannels = (int) reader->numChannels;
-    const auto inputLength = (int64_t) reader->lengthInSamples;
-    const auto tailLength = (int64_t) std::llround (options.tailSeconds * rate);
-    const int64_t outputLength = inputLength + tailLength;
-
-    OfflineRenderer renderer (processor, rate, inputChannels, options.blockSize);
-    AudioFileWriter writer (output, rate, OfflineRenderer::outputChannels, options.sampleFormat);
-
-    std::optional<SpectrogramBuilder> inputPicture, outputPicture;
-    if (options.spectrogramFile.isNotEmpty())
+    RenderSettings settings;
+    if (options.stateFile.isNotEmpty())
     {
-        inputPicture.emplace (rate, outputLength, spectrogramPlotWidth, spectrogramPlotHeight);
-        outputPicture.emplace (rate, outputLength, spectrogramPlotWidth, spectrogramPlotHeight);
+        const auto file = fileFromArgument (options.stateFile);
+        settings.initialState = readStateFile (file);
+        settings.stateOrigin = quoted (file);
     }
+    settings.assignments = options.settings;
+    settings.blockSize = options.blockSize;
+    settings.sampleFormat = options.sampleFormat;
+    settings.tailSeconds = options.tailSeconds;
+    settings.transport = options.transport;
+    settings.allowDamaged = options.allowDamaged;
+    return settings;
+}
 
-    float peak = 0.0f;
-    ProgressBar progress (! options.quiet);
-    const auto started = std::chrono::steady_clock::now();
+void printNote (const juce::String& line)
+{
+    std::cerr << "note: " << line << "\n";
+}
 
-    const bool finished = renderer.run (
-        inputLength, tailLength,
-        [&] (juce::AudioBuffer<float>& block, int n, int64_t position) {
-            readInput (*reader, block, n, position);
-            if (inputPicture)
-                inputPicture->push (block.getArrayOfReadPointers(), inputChannels, n);
-        },
-        [&] (const juce::AudioBuffer<float>& block, int offset, int n) {
-            writer.write (block, offset, n);
-            peak = std::max (peak, block.getMagnitude (offset, n));
-            if (outputPicture)
-            {
-                const float* channels[] = { block.getReadPointer (0, offset), block.getReadPointer (1, offset) };
-                outputPicture->push (channels, 2, n);
-            }
-        },
-        [&] (int64_t done, int64_t total) {
-            progress.update (done, total);
-            return interrupted == 0;
-        });
+RenderContext contextFor (const juce::StringArray& commandLine)
+{
+    RenderContext context;
+    context.commandLine = commandLine;
+    context.note = printNote;
+    return context;
+}
 
+// One render on this thread, with a progress bar on a terminal and a summary line.
+int renderOne (RenderTask task, RenderContext context, bool quiet, RenderResult& result)
+{
+    ProgressBar progress (! quiet);
+    context.progress = [&] (int64_t done, int64_t total) {
+        progress.update (done, total);
+        return ! interrupted;
+    };
+    result = renderFile (task, context);
     progress.finish();
-    if (! finished)
+
+    if (! result.completed)
     {
-        std::cerr << "sibilo-render: interrupted; " << output.getFullPathName() << " was not written\n";
+        std::cerr << "sibilo-render: interrupted; " << task.output.getFullPathName() << " was not written\n";
         return exitInterrupted;
     }
-    writer.commit();
-    const double wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-
-    if (inputPicture)
-    {
-        std::vector<SpectrogramPanel> panels;
-        panels.push_back ({ "Input: " + input.getFileName() + " (" + (inputChannels == 1 ? "mono" : "stereo") + ", "
-                                + juce::String (juce::roundToInt (rate)) + " Hz)",
-                            inputPicture->finish() });
-        panels.push_back ({ "Output: " + output.getFileName() + " (Vestral Sibilo, "
-                                + currentValueText (processor, ParameterIds::bands) + " bands, "
-                                + currentValueText (processor, ParameterIds::mode) + ", "
-                                + currentValueText (processor, ParameterIds::carrier) + ")",
-                            outputPicture->finish() });
-        writePng (drawSpectrograms (panels, inputPicture->getAxis(), (double) outputLength / rate),
-                  fileFromArgument (options.spectrogramFile));
-    }
-
-    if (options.saveStateFile.isNotEmpty())
-        saveState (processor, fileFromArgument (options.saveStateFile));
-
-    if (! options.quiet)
-    {
-        const RenderSummary summary { output.getFileName(), outputLength, rate,
-                                      wallSeconds,          peak,         renderer.getLatencySamples() };
-        std::cerr << describe (summary) << "\n";
-    }
+    if (! quiet)
+        std::cerr << describe (result.summary) << "\n";
     return 0;
 }
 
-int run (const RenderOptions& options)
+int renderFromRecord (const RenderOptions& options, const juce::StringArray& commandLine)
 {
-    SibiloProcessor processor;
+    const auto recordFile = fileFromArgument (options.fromRecord);
+    const auto record = readRecord (recordFile);
 
-    if (options.list)
+    // The record's input path was absolute when it was written; one edited to be
+    // relative is taken from the record's folder, not from wherever the program runs.
+    RenderTask task;
+    task.input = options.inputs.isEmpty() ? recordFile.getParentDirectory().getChildFile (record.inputPath)
+                                          : fileFromArgument (options.inputs[0]);
+    if (options.inputs.isEmpty() && ! task.input.existsAsFile())
+        throw Refusal ("the recorded input " + quoted (task.input)
+                       + " is not there; give the input file before the OUTPUT");
+    task.output = fileFromArgument (options.output);
+    task.settings.initialState = record.state;
+    task.settings.stateOrigin = "the state in " + quoted (recordFile);
+    task.settings.blockSize = record.blockSize;
+    task.settings.sampleFormat = record.sampleFormat;
+    task.settings.tailSeconds = record.tailSeconds;
+    task.settings.transport = record.transport;
+    task.settings.allowDamaged = record.allowDamaged;
+    task.writeRecord = ! options.noRecord;
+    if (! options.ignoreInputHash)
+        task.expectedInputSha256 = record.inputSha256;
+
+    if (record.version != SIBILO_VERSION_STRING && ! options.quiet)
+        printNote ("the record was made by version " + record.version + ", this is " + SIBILO_VERSION_STRING
+                   + "; the output may differ");
+
+    RenderResult result;
+    if (const auto status = renderOne (task, contextFor (commandLine), options.quiet, result); status != 0)
+        return status;
+
+    if (result.record.inputSha256 != record.inputSha256)
     {
-        std::cout << listParameters (processor);
+        std::cerr << "the input is not the recorded one, so the output is not compared with the recorded output\n";
+        return 0;
+    }
+    if (result.record.outputSha256 == record.outputSha256)
+    {
+        std::cerr << "identical to the recorded output (SHA-256 " << record.outputSha256 << ")\n";
         return 0;
     }
 
-    if (options.stateFile.isNotEmpty())
-        loadState (processor, fileFromArgument (options.stateFile));
-    applySettings (processor, options);
+    juce::String why;
+    if (task.output.getFileExtension().toLowerCase()
+        != juce::File::createFileWithoutCheckingPath (record.outputPath).getFileExtension().toLowerCase())
+        why = "; the recorded output was written in another format";
+    if (! record.reproducible)
+    {
+        std::cerr << "differs from the recorded output, as it must: the carrier \"" << record.carrierName
+                  << "\" draws new noise on every run" << why << "\n";
+        return 0;
+    }
+    std::cerr << "DIFFERS from the recorded output (SHA-256 " << result.record.outputSha256 << ", recorded "
+              << record.outputSha256 << ") although the carrier \"" << record.carrierName << "\" is reproducible" << why
+              << "\n";
+    return exitDiffersFromRecord;
+}
 
-    if (options.input.isEmpty())
+int run (const RenderOptions& options, const juce::StringArray& commandLine)
+{
+    if (options.fromRecord.isNotEmpty())
+        return renderFromRecord (options, commandLine);
+
+    // Every setting is tried on a scratch processor first, so that a bad one is
+    // refused before anything is rendered, and a note about it is printed once.
+    const auto settings = settingsFrom (options);
+    const auto scratch = makeProcessor();
+    applyRenderSettings (*scratch, settings, options.quiet ? std::function<void (const juce::String&)>() : printNote);
+
+    if (options.list)
+    {
+        std::cout << listParameters (*scratch);
+        return 0;
+    }
+
+    if (options.inputs.isEmpty())
     {
         const auto file = fileFromArgument (options.saveStateFile);
         checkCanCreate (file);
-        saveState (processor, file);
+        saveState (*scratch, file);
         if (! options.quiet)
             std::cerr << "wrote the state to " << file.getFullPathName() << "\n";
         return 0;
     }
-    return renderFile (processor, options);
+
+    auto sweeps = planSweeps (scratch->parameters, options.sweeps, options.settings);
+    auto context = contextFor (commandLine);
+
+    if (! options.isBatch() && options.sweeps.isEmpty())
+    {
+        RenderTask task;
+        task.input = fileFromArgument (options.inputs[0]);
+        task.output = fileFromArgument (options.output);
+        task.settings = settings;
+        task.writeRecord = ! options.noRecord;
+        task.spectrogram = optionalFile (options.spectrogramFile);
+        task.saveState = optionalFile (options.saveStateFile);
+        RenderResult result;
+        return renderOne (task, context, options.quiet, result);
+    }
+
+    std::vector<BatchItem> items;
+    if (options.isBatch())
+    {
+        juce::Array<juce::File> inputs;
+        for (const auto& input : options.inputs)
+            inputs.add (fileFromArgument (input));
+        const auto folder = fileFromArgument (options.outputFolder);
+        items = planBatch (inputs, folder, options.format, sweeps);
+
+        std::error_code error;
+        std::filesystem::create_directories (folder.getFullPathName().toStdString(), error);
+        if (error)
+            throw Refusal ("cannot create the output folder " + quoted (folder) + ": " + error.message());
+    }
+    else
+    {
+        items = planSweepOfOne (fileFromArgument (options.inputs[0]), fileFromArgument (options.output), sweeps);
+    }
+
+    BatchOptions batch;
+    batch.settings = settings;
+    batch.writeRecord = ! options.noRecord;
+    batch.overwrite = options.overwrite;
+    batch.jobs = options.jobs > 0 ? options.jobs : (int) std::max (1u, std::thread::hardware_concurrency());
+    batch.quiet = options.quiet;
+    batch.context = context;
+    return runBatch (items, batch, interrupted);
 }
 } // namespace
 
@@ -214,9 +256,13 @@ int main (int argc, char* argv[])
     std::signal (SIGINT, onInterrupt);
     std::signal (SIGTERM, onInterrupt);
 
-    juce::StringArray arguments;
+    juce::StringArray arguments, commandLine;
+    commandLine.add ("sibilo-render");
     for (int i = 1; i < argc; ++i)
+    {
         arguments.add (juce::String::fromUTF8 (argv[i]));
+        commandLine.add (arguments[i - 1]);
+    }
 
     try
     {
@@ -226,9 +272,14 @@ int main (int argc, char* argv[])
             std::cout << usageText();
             return 0;
         }
+        if (options.version)
+        {
+            std::cout << "sibilo-render " << SIBILO_VERSION_STRING << "\n";
+            return 0;
+        }
 
         juce::ScopedJuceInitialiser_GUI juceRuntime;
-        return run (options);
+        return run (options, commandLine);
     }
     catch (const Refusal& refusal)
     {

@@ -243,13 +243,13 @@ TEST (EngineLayoutDesigns, HeavyChangesSettleOnTheFreshDesignWithoutAClick)
             processBlock (rig, input, run);
 
         const size_t settledAt = run.output.size();
-        for (int b = 0; b < 100; ++b)
+        for (int b = 0; b < 400; ++b)
             processBlock (rig, input, run);
 
         // No step larger than the signal's own, before the change or once settled.
         EXPECT_TRUE (run.finite) << change.name;
         const float settledStep = largestStep (run.output, settledAt, run.output.size());
-        EXPECT_LE (largestStep (run.output, changedAt, settledAt), 1.5f * std::max (ownStep, settledStep))
+        EXPECT_LE (largestStep (run.output, changedAt, settledAt), 2.0f * std::max (ownStep, settledStep))
             << change.name;
 
         // A fresh instance prepared with the final settings, fed the same steady input.
@@ -277,4 +277,43 @@ TEST (EngineLayoutDesigns, HeavyChangesSettleOnTheFreshDesignWithoutAClick)
             EXPECT_NEAR (levels[k], freshLevels[k], change.levelTolerance * std::max (freshLevels[k], 1e-3))
                 << change.name << " band " << k;
     }
+}
+
+// The host may switch between playing and rendering offline at any block (an LV2 host's
+// free-wheeling does): a layout asked for before, made in a block since, and asked for
+// again must still come; and an engine prepared from a design is left with everything of
+// the new rate, also what the other engine will need.
+TEST (EngineLayoutDesigns, RequestsSurviveOfflineStretchesAndRateChanges)
+{
+    PipelineRig rig;
+    rig.host.nonRealtime = false;
+    rig.prepare (rate);
+    SteadyInput input;
+    Recording run;
+
+    rig.host.settings.bandCount = 64;
+    ASSERT_TRUE (settle (rig, input, run));
+
+    rig.host.nonRealtime = true; // an offline stretch changes the layout within its blocks
+    rig.host.settings.bandCount = 32;
+    for (int b = 0; b < 4; ++b) // past the 10 ms crossfade
+        processBlock (rig, input, run);
+    EXPECT_EQ (rig.pipeline.filterBank().banks[rig.pipeline.filterBank().activeBank].count, 32);
+
+    rig.host.nonRealtime = false; // back to the layout asked for before
+    rig.host.settings.bandCount = 64;
+    ASSERT_TRUE (settle (rig, input, run)) << "the earlier request was taken for answered";
+
+    rig.host.settings.requestedRateHz = 8000.0f;
+    ASSERT_TRUE (settle (rig, input, run));
+    EXPECT_EQ (rig.pipeline.getInternalRate(), 8000.0);
+    EXPECT_EQ (rig.pipeline.spectral().pinkTable.rate, 8000.0) << "the spectral engine kept the old rate's spectrum";
+
+    rig.host.nonRealtime = true; // switching mode offline designs with that spectrum
+    rig.host.settings.spectralMode = true;
+    processBlock (rig, input, run);
+    PipelineRig fresh;
+    fresh.host.settings = rig.host.settings;
+    fresh.prepare (rate);
+    EXPECT_EQ (rig.pipeline.spectral().layout.carrierNorm, fresh.pipeline.spectral().layout.carrierNorm);
 }

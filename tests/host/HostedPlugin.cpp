@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include <cstdlib>
+
 namespace sibilo::hosttest
 {
 namespace
@@ -14,7 +16,9 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (Format format, double sam
     if (format == Format::vst3)
     {
         pluginFormat = std::make_unique<juce::VST3PluginFormat>();
-        location = SIBILO_VST3_PATH;
+        // The built bundle, or an installed one (the install test points here).
+        const char* installed = std::getenv ("SIBILO_VST3_PATH");
+        location = installed != nullptr ? juce::String (installed) : juce::String (SIBILO_VST3_PATH);
     }
     else
     {

@@ -86,3 +86,68 @@ TEST_F (Host, Lv2InLilvHostMatchesTheRenderer)
         EXPECT_EQ (mismatches, 0);
     }
 }
+
+// The lilv host in the role of a DAW that compensates latency (it reads the input
+// ahead by the latency and plays from position 0): with "Fixed-seed pink" its bounce
+// equals sibilo-render --transport compensated bit for bit at every latency, and the
+// plain transport equals it only where there is no latency.
+TEST_F (Host, Lv2AsACompensatingDawEqualsTheCompensatedRenderAtAnyLatency)
+{
+    constexpr double rate = 48000.0;
+    constexpr int second = 48000;
+    writeAudio (file ("in.wav"), busySignal (2, second, rate), rate, true);
+    setenv ("LV2_PATH", SIBILO_LV2_DIR, 1);
+
+    struct Case
+    {
+        juce::StringArray settings;
+        bool latent;
+    };
+    const Case cases[] = {
+        { { "carrier=1" }, false },
+        { { "carrier=1", "mode=1", "fftFrame=2" }, true },
+        { { "carrier=1", "mode=1", "fftFrame=5", "bands=64" }, true },
+        { { "carrier=1", "sampleRate=22050" }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.settings.joinIntoString (" "));
+        juce::StringArray daw {
+            SIBILO_LV2_HOST_EXE, SIBILO_LV2_URI, file ("in.wav").getFullPathName(), file ("daw.wav").getFullPathName(),
+            "--transport",       "compensated"
+        };
+        juce::StringArray compensated { file ("in.wav").getFullPathName(), file ("compensated.wav").getFullPathName(),
+                                        "--float", "--transport", "compensated" };
+        juce::StringArray plain { file ("in.wav").getFullPathName(), file ("plain.wav").getFullPathName(), "--float" };
+        for (const auto& setting : c.settings)
+            for (auto* command : { &daw, &compensated, &plain })
+                command->addArray ({ "--set", setting });
+
+        const auto hosted = runProgram (daw);
+        ASSERT_EQ (hosted.exitCode, 0) << hosted.output;
+        const int latency = hosted.output.fromFirstOccurrenceOf ("latency ", false, false).getIntValue();
+        EXPECT_EQ (latency > 0, c.latent) << hosted.output;
+        for (const auto& arguments : { compensated, plain })
+        {
+            const auto run = runRender (arguments);
+            ASSERT_EQ (run.exitCode, 0) << run.output;
+        }
+
+        const auto bounce = readAudio (file ("daw.wav"));
+        ASSERT_EQ (bounce.samples.getNumSamples(), second);
+        EXPECT_GT (rms (bounce.samples, 0, second), 1.0e-3);
+        const auto mismatches = [&] (const char* name) {
+            const auto render = readAudio (file (name));
+            int count = render.samples.getNumSamples() == second ? 0 : second;
+            for (int ch = 0; ch < 2 && count == 0; ++ch)
+                for (int i = 0; i < second; ++i)
+                    count += render.samples.getSample (ch, i) != bounce.samples.getSample (ch, i) ? 1 : 0;
+            return count;
+        };
+        EXPECT_EQ (mismatches ("compensated.wav"), 0);
+        if (c.latent)
+            EXPECT_GT (mismatches ("plain.wav"), 0) << "the plain transport lays the noise out like the DAW";
+        else
+            EXPECT_EQ (mismatches ("plain.wav"), 0);
+    }
+}

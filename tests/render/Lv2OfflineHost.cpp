@@ -2,12 +2,22 @@
 // plug-in what hosts such as Ardour or jalv give it and nothing more (URID mapping,
 // the block-length and sample-rate options, empty atom sequences on event ports,
 // control inputs at their Turtle defaults) and runs a WAV file through it in fixed
-// blocks, free-wheeling (as a host's export does: no deadline). Like lv2apply it
-// reports the latency and leaves it in the output.
-// Parameters are set as LV2 hosts set a plug-in's lv2:Parameter: a patch:Set message
-// with the plain value, here at the start of the first block.
+// blocks, free-wheeling (as a host's export does: no deadline). Parameters are set as
+// LV2 hosts set a plug-in's lv2:Parameter: a patch:Set message with the plain value,
+// here at the start of the first block.
 //
-// Usage: sibilo_lv2_offline_host PLUGIN_URI INPUT.wav OUTPUT.wav [--block N] [--set ID=VALUE]...
+// Two roles:
+// - plain (the default): like lv2apply, no transport; the input goes in from its first
+//   sample, and the latency is reported and left in the output.
+// - compensated: a DAW that compensates latency and bounces from position 0 (Ardour,
+//   for one). The plug-in first runs one block with the transport stopped, as it does
+//   in a session before playback; the host reads its latency port (L) and then plays
+//   from position 0, giving it input sample p + L at position p (the read-ahead that
+//   lines a latent track up with the others) and a time:Position on every block. The
+//   output at position p is output sample p.
+//
+// Usage: sibilo_lv2_offline_host PLUGIN_URI INPUT.wav OUTPUT.wav [--block N]
+//            [--transport plain|compensated] [--set ID=VALUE]...
 // Plug-ins are found on LV2_PATH. The output is 32-bit float, one channel per
 // audio output.
 
@@ -23,6 +33,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
+#include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 #pragma GCC diagnostic pop
 
@@ -117,8 +128,17 @@ struct Setting
     float value;
 };
 
-// The input sequence of the first block: one patch:Set per setting, at frame 0.
-void writeSettings (Port& port, UridMap& urids, const std::string& pluginUri, const std::vector<Setting>& settings)
+// Where the transport stands for a block, as a host reports it.
+struct Transport
+{
+    int64_t frame = 0;
+    bool rolling = false;
+};
+
+// An input sequence: the transport's time:Position (if the host reports one), then
+// one patch:Set per setting, all at frame 0.
+void writeEvents (Port& port, UridMap& urids, const std::string& pluginUri, const std::vector<Setting>& settings,
+                  const Transport* transport)
 {
     LV2_Atom_Forge forge;
     lv2_atom_forge_init (&forge, &urids.mapData);
@@ -126,6 +146,17 @@ void writeSettings (Port& port, UridMap& urids, const std::string& pluginUri, co
 
     LV2_Atom_Forge_Frame sequence;
     lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+    if (transport != nullptr)
+    {
+        LV2_Atom_Forge_Frame position;
+        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_object (&forge, &position, 0, urids.map (LV2_TIME__Position));
+        lv2_atom_forge_key (&forge, urids.map (LV2_TIME__frame));
+        lv2_atom_forge_long (&forge, transport->frame);
+        lv2_atom_forge_key (&forge, urids.map (LV2_TIME__speed));
+        lv2_atom_forge_float (&forge, transport->rolling ? 1.0f : 0.0f);
+        lv2_atom_forge_pop (&forge, &position);
+    }
     for (const auto& setting : settings)
     {
         LV2_Atom_Forge_Frame object;
@@ -159,7 +190,7 @@ void resetSequence (Port& port, UridMap& urids)
 }
 
 int run (const std::string& pluginUri, const juce::File& inputFile, const juce::File& outputFile, int blockSize,
-         const std::vector<Setting>& settings)
+         bool compensated, const std::vector<Setting>& settings)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -270,34 +301,65 @@ int run (const std::string& pluginUri, const juce::File& inputFile, const juce::
         lilv_instance_connect_port (instance, i, data);
     }
 
+    const auto reportedLatency = [&] {
+        for (const auto& port : ports)
+            if (port.reportsLatency)
+                return (int64_t) std::lround (port.value);
+        return (int64_t) 0;
+    };
+
+    // One block: input from `inputStart` (silence outside the file), the events, and
+    // the outputs copied to `outputStart` unless it is negative.
     juce::AudioBuffer<float> output (audioOutputs, length);
-    lilv_instance_activate (instance);
-    for (int position = 0; position < length; position += blockSize)
-    {
-        const int n = std::min (blockSize, length - position);
+    const auto runBlock = [&] (int64_t inputStart, int n, const std::vector<Setting>& blockSettings,
+                               const Transport* transport, int64_t outputStart) {
         for (auto& port : ports)
         {
             if (port.kind == PortKind::audioIn)
-                std::copy_n (input.getReadPointer (input.getNumChannels() == 1 ? 0 : port.channel, position), n,
-                             port.audio.begin());
-            else if (port.kind == PortKind::atomIn && position == 0 && ! settings.empty())
-                writeSettings (port, urids, pluginUri, settings);
+            {
+                std::fill (port.audio.begin(), port.audio.end(), 0.0f);
+                const auto available = std::clamp<int64_t> (length - inputStart, 0, n);
+                if (available > 0)
+                    std::copy_n (
+                        input.getReadPointer (input.getNumChannels() == 1 ? 0 : port.channel, (int) inputStart),
+                        available, port.audio.begin());
+            }
+            else if (port.kind == PortKind::atomIn && (transport != nullptr || ! blockSettings.empty()))
+                writeEvents (port, urids, pluginUri, blockSettings, transport);
             else if (port.kind == PortKind::atomIn || port.kind == PortKind::atomOut)
                 resetSequence (port, urids);
         }
 
         lilv_instance_run (instance, (uint32_t) n);
 
-        for (auto& port : ports)
-            if (port.kind == PortKind::audioOut)
-                output.copyFrom (port.channel, position, port.audio.data(), n);
+        if (outputStart >= 0)
+            for (auto& port : ports)
+                if (port.kind == PortKind::audioOut)
+                    output.copyFrom (port.channel, (int) outputStart, port.audio.data(), n);
+    };
+
+    lilv_instance_activate (instance);
+    if (compensated)
+    {
+        const Transport stopped { 0, false };
+        runBlock (length, blockSize, settings, &stopped, -1);
+        const auto hostLatency = reportedLatency();
+        for (int position = 0; position < length; position += blockSize)
+        {
+            const Transport rolling { position, true };
+            runBlock (position + hostLatency, std::min (blockSize, length - position), {}, &rolling, position);
+        }
+        std::cerr << "latency " << hostLatency << " samples (compensated)\n";
+    }
+    else
+    {
+        for (int position = 0; position < length; position += blockSize)
+            runBlock (position, std::min (blockSize, length - position),
+                      position == 0 ? settings : std::vector<Setting> {}, nullptr, position);
+        std::cerr << "latency " << reportedLatency() << " samples (not compensated)\n";
     }
     lilv_instance_deactivate (instance);
     lilv_instance_free (instance);
-
-    for (const auto& port : ports)
-        if (port.reportsLatency)
-            std::cerr << "latency " << port.value << " samples (not compensated)\n";
 
     outputFile.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (outputFile);
@@ -315,19 +377,23 @@ int run (const std::string& pluginUri, const juce::File& inputFile, const juce::
 int main (int argc, char* argv[])
 {
     const auto usage = [] {
-        std::cerr << "Usage: sibilo_lv2_offline_host PLUGIN_URI INPUT.wav OUTPUT.wav [--block N] [--set ID=VALUE]...\n";
+        std::cerr << "Usage: sibilo_lv2_offline_host PLUGIN_URI INPUT.wav OUTPUT.wav [--block N]"
+                     " [--transport plain|compensated] [--set ID=VALUE]...\n";
         return 2;
     };
     if (argc < 4)
         return usage();
 
     int blockSize = 512;
+    bool compensated = false;
     std::vector<Setting> settings;
     for (int i = 4; i + 1 < argc; i += 2)
     {
         const std::string option = argv[i], value = argv[i + 1];
         if (option == "--block")
             blockSize = std::atoi (value.c_str());
+        else if (option == "--transport" && (value == "plain" || value == "compensated"))
+            compensated = value == "compensated";
         else if (option == "--set" && value.find ('=') != std::string::npos)
         {
             const auto equals = value.find ('=');
@@ -342,5 +408,5 @@ int main (int argc, char* argv[])
         return fail ("the block size must be 1 to 65536");
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    return run (argv[1], cwd.getChildFile (argv[2]), cwd.getChildFile (argv[3]), blockSize, settings);
+    return run (argv[1], cwd.getChildFile (argv[2]), cwd.getChildFile (argv[3]), blockSize, compensated, settings);
 }

@@ -24,6 +24,13 @@ struct ScopedAllocationCount
     long allocations() const { return AllocationCounter::count.load(); }
 };
 
+// Heap blocks allocated and not yet freed, by any thread since the program started.
+// Compare two readings to see whether work in between left memory behind.
+struct LiveAllocations
+{
+    static long count();
+};
+
 // False in builds whose sanitizers own the allocator; the test is skipped there.
 bool allocationCountingAvailable();
 } // namespace sibilo::testing

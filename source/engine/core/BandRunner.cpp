@@ -143,10 +143,11 @@ void scatterAnalysis (const DetectorLanes& d, int channel, int first, int last, 
 bool carriersInStep (const CarrierVoices& voices, int first, int last) noexcept
 {
     const auto& o = voices[(size_t) first].oscillator[0];
+    const bool fading = o.fade < 1.0;
     for (int b = first; b < last; ++b)
         for (const auto& other : voices[(size_t) b].oscillator)
-            if (other.type != o.type || other.previousType != o.previousType || other.fade != o.fade)
-                return false;
+            if (other.type != o.type || other.fade != o.fade || (fading && other.previousType != o.previousType))
+                return false; // the type faded out matters only while a fade runs
     return true;
 }
 

@@ -71,6 +71,7 @@ double BlockPipeline::internalRateFor (const EngineSettings& s) const noexcept
 
 void BlockPipeline::applySettings (const EngineSettings& settings) noexcept
 {
+    anyPosted = false; // whatever was asked for before, the engine is now set here
     applyRate (settings);
     const auto forEngines = settingsForEngines (settings);
 
@@ -168,6 +169,12 @@ bool BlockPipeline::install (const LayoutDesign& design, const LayoutKey& wanted
                              const EngineSettings& s) noexcept
 {
     const auto& key = design.key;
+
+    // A design made for settings that have since come back to what is in effect would
+    // only disturb the sound twice.
+    if (! (key == wanted) && layoutInEffect (wanted))
+        return true;
+
     const bool sameRate = key.rate == internalRateHz;
     const bool sameEngine =
         key.spectral == spectralInEffect && (! key.spectral || key.order == spectralEngine->layout.order);
@@ -191,6 +198,7 @@ bool BlockPipeline::install (const LayoutDesign& design, const LayoutKey& wanted
             {
                 prepareFilterBankEngineWith (*filterBankEngine, s, internalRateHz, design.pinkTable, design.bank);
                 spectralEngine->rate = internalRateHz;
+                spectralEngine->pinkTable = design.pinkTable; // the same rate's spectrum
             }
             finishApplying (snapshot);
             return true;
@@ -244,7 +252,11 @@ void BlockPipeline::followDesigns (const EngineSettings& snapshot, const EngineS
     if (const auto* finished = designer->takeFinished())
         designWaiting = finished;
     if (designWaiting != nullptr && install (*designWaiting, wanted, snapshot, s))
+    {
+        if (designWaiting->key == lastPosted)
+            anyPosted = false; // answered: the same key may be asked for again later
         designWaiting = nullptr;
+    }
 
     if (! layoutInEffect (wanted) && (! anyPosted || ! (lastPosted == wanted)))
     {
@@ -346,6 +358,7 @@ void BlockPipeline::process (const AudioBlock& block, bool hostBypass, const Tra
     }
     else
     {
+        anyPosted = false; // layouts change here now; a later request must be made afresh
         if (internalRateFor (s) != internalRateHz)
             applySettings (snapshot);
         switchModeOrSize (s);
@@ -381,7 +394,7 @@ void BlockPipeline::process (const AudioBlock& block, bool hostBypass, const Tra
     for (int start = 0; start < block.numSamples; start += chunkSize)
         processChunk (block, start, std::min (chunkSize, block.numSamples - start), core, widthTarget, bypass);
 
-    publishMeters (block, s, bandPeaks.data());
+    publishMeters (block, bandPeaks.data());
 }
 
 void BlockPipeline::processChunk (const AudioBlock& block, int start, int n, const VoiceCoreContext& core,
@@ -427,7 +440,7 @@ void BlockPipeline::processChunk (const AudioBlock& block, int start, int n, con
     }
 }
 
-void BlockPipeline::publishMeters (const AudioBlock& block, const EngineSettings& s, const float* bandPeaks) noexcept
+void BlockPipeline::publishMeters (const AudioBlock& block, const float* bandPeaks) noexcept
 {
     float blockPeak = 0.0f;
     const int outputs = std::min (block.numOutputChannels, block.numChannels);
@@ -446,7 +459,10 @@ void BlockPipeline::publishMeters (const AudioBlock& block, const EngineSettings
     {
     }
 
-    const int count = spectralInEffect ? s.bandCount : filterBankEngine->banks[filterBankEngine->activeBank].count;
+    // The bands the engine in effect runs (a layout still being designed has not yet
+    // changed them).
+    const int count = spectralInEffect ? spectralEngine->settings.bandCount
+                                       : filterBankEngine->banks[filterBankEngine->activeBank].count;
     published.activeBandCount.store (std::clamp (count, 1, maxBands));
     for (int k = 0; k < maxBands; ++k)
     {

@@ -106,7 +106,7 @@ private:
     void restartAfterSwitch (const EngineSettings& s) noexcept;
     void processChunk (const AudioBlock& block, int start, int n, const VoiceCoreContext& core, float widthTarget,
                        bool bypass) noexcept;
-    void publishMeters (const AudioBlock& block, const EngineSettings& s, const float* bandPeaks) noexcept;
+    void publishMeters (const AudioBlock& block, const float* bandPeaks) noexcept;
 
     PipelineHost& host;
     PublishedValues& published;

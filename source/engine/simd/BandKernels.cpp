@@ -1,12 +1,16 @@
 #include "engine/simd/BandLanes.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 namespace sibilo
 {
 namespace simd_baseline
 {
 extern const BandKernels kernels;
 }
-#if defined(SIBILO_HAVE_X86_KERNELS)
+#if defined(__x86_64__) || defined(_M_X64)
 namespace simd_avx2
 {
 extern const BandKernels kernels;
@@ -28,7 +32,7 @@ int collect (const BandKernels** out, int capacity) noexcept
             out[n] = &k;
         ++n;
     };
-#if defined(SIBILO_HAVE_X86_KERNELS)
+#if defined(__x86_64__) || defined(_M_X64)
     __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx512f"))
         add (simd_avx512::kernels);
@@ -47,10 +51,16 @@ int availableBandKernels (const BandKernels** out, int capacity) noexcept
 
 const BandKernels& bandKernels() noexcept
 {
+    // The widest the processor runs, unless SIBILO_KERNELS names another one it runs
+    // ("baseline", "AVX2", "AVX-512"): for comparing them in the benchmark.
     static const BandKernels* const chosen = [] {
-        const BandKernels* widest[1] {};
-        collect (widest, 1);
-        return widest[0];
+        const BandKernels* available[4] {};
+        const int count = std::min (collect (available, 4), 4);
+        if (const char* wanted = std::getenv ("SIBILO_KERNELS"))
+            for (int k = 0; k < count; ++k)
+                if (std::strcmp (available[k]->name, wanted) == 0)
+                    return available[k];
+        return available[0];
     }();
     return *chosen;
 }

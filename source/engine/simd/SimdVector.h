@@ -81,14 +81,6 @@ inline VD select (VM m, VD a, VD b) noexcept
     return m ? a : b;
 }
 
-inline VF selectF (VM m, VF a, VF b) noexcept
-{
-    // Masks are 64 bits a lane, floats 32: narrow the mask first.
-    using VMF = int32_t __attribute__ ((vector_size (4 * lanes)));
-    const auto narrow = __builtin_convertvector(m, VMF);
-    return narrow ? a : b;
-}
-
 // |x| by clearing the sign bit, as std::abs does.
 inline VD abs (VD x) noexcept
 {
