@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build ccache pkg-config git clang-format
+  build-essential cmake ninja-build ccache pkg-config git clang-format patch
   # the framework, its plug-in SDKs and the libraries it links
   juce-modules-source lv2-dev
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
@@ -13,7 +13,7 @@ packages=(
   libcurl4-gnutls-dev libgtk-3-dev libjack-jackd2-dev
   libflac-dev libvorbis-dev libogg-dev
   # tests
-  googletest libgtest-dev clang libclang-rt-14-dev
+  googletest libgtest-dev clang libclang-rt-14-dev libtsan2
   xvfb xauth
   # the editor's faces: a Helvetica-metric Latin face and a CJK face JUCE 7 can load
   # (it reads no .ttc collections, which is how fonts-noto-cjk ships)

@@ -2,6 +2,7 @@
 
 #include "processor/ParameterLayout.h"
 #include "processor/SibiloProcessor.h"
+#include "processor/StateXmlReader.h"
 #include "processor/UiLanguage.h"
 
 #include <algorithm>
@@ -92,79 +93,6 @@ juce::String decodeUtf8 (const uint8_t* bytes, int64_t length)
     return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (out.data())));
 }
 
-// How deeply the document's elements nest, skipping comments, CDATA, declarations and
-// quoted attribute values the way an XML parser does. Stops counting at the limit.
-int elementNesting (const juce::String& text, int limit)
-{
-    auto p = text.getCharPointer();
-    int depth = 0;
-    int deepest = 0;
-
-    // Moves past the next occurrence of terminator, or to the end.
-    const auto skipPast = [&p] (const char* terminator) {
-        const auto length = (int) std::strlen (terminator);
-        while (! p.isEmpty() && p.compareUpTo (juce::CharPointer_ASCII (terminator), length) != 0)
-            ++p;
-        for (int k = 0; k < length && ! p.isEmpty(); ++k)
-            ++p;
-    };
-
-    while (! p.isEmpty())
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-
-        ++p;
-        if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
-            skipPast ("-->");
-        else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
-            skipPast ("]]>");
-        else if (*p == '?')
-            skipPast ("?>");
-        else if (*p == '!')
-            skipPast (">");
-        else if (*p == '/')
-        {
-            depth = std::max (0, depth - 1);
-            skipPast (">");
-        }
-        else
-        {
-            // An element's start tag: find its end outside quoted attribute values.
-            juce::juce_wchar quote = 0;
-            juce::juce_wchar previous = 0;
-            while (! p.isEmpty())
-            {
-                const auto c = *p;
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
-                previous = c;
-                ++p;
-            }
-            if (! p.isEmpty())
-                ++p;
-
-            if (previous != '/')
-            {
-                deepest = std::max (deepest, ++depth);
-                if (deepest > limit)
-                    return deepest;
-            }
-        }
-    }
-    return deepest;
-}
-
 // Whether a stored value already is this count, as text or as a number. Such a value
 // stays as it was written, so that a state this plug-in saved loads and saves again
 // byte for byte (the parameter tree writes counts as "24.0").
@@ -248,16 +176,10 @@ std::unique_ptr<juce::XmlElement> unwrapStateXml (const void* data, int64_t size
     if (length > maximumXmlBytes)
         return nullptr;
 
-    const auto text = decodeUtf8 (bytes + headerSize, length);
-
-    // Entity definitions can expand without bound; our states never carry a DTD.
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
-        return nullptr;
-
-    if (elementNesting (text, maximumNesting) > maximumNesting)
-        return nullptr;
-
-    return juce::XmlDocument::parse (text);
+    // Our own reader, not the framework's: that one spins forever on some damaged
+    // texts (a processing instruction followed by text inside an element), which would
+    // freeze the host while it opens a project.
+    return readStateXml (decodeUtf8 (bytes + headerSize, length), maximumNesting);
 }
 
 void migrateState (juce::ValueTree& tree)

@@ -14,10 +14,11 @@ namespace StatePersistence
 inline constexpr const char* stateType = "VestralSibiloState";
 inline constexpr const char* languageAttribute = "uiLanguage";
 
-// Reads the XML out of a saved block without ever reading past it: nothing for a
-// block that is too short, carries another magic number or a length of 0 or less,
-// or whose text is not XML. Invalid UTF-8 becomes U+FFFD; documents with a DTD,
-// too deeply nested or larger than any state this plug-in writes are refused.
+// Reads the XML out of a saved block without ever reading past it, in time
+// proportional to its length: nothing for a block that is too short, carries another
+// magic number or a length of 0 or less, or whose text is not a well-formed element.
+// Invalid UTF-8 becomes U+FFFD; documents with a DTD, too deeply nested or larger than
+// any state this plug-in writes are refused.
 std::unique_ptr<juce::XmlElement> unwrapStateXml (const void* data, int64_t sizeInBytes);
 
 // Brings a loaded tree of an earlier version up to date: adds missing band gains and

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -337,6 +339,62 @@ TEST (StateRobustness, HostileBlocksAreHandledSafely)
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 256; ++i)
                 ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+    }
+}
+
+namespace
+{
+// Loads a block on a thread of its own and says whether the load returned in time. A
+// load that does not return keeps the processor: it is given up, not destroyed.
+bool loadsWithin (std::unique_ptr<SibiloProcessor>& p, const juce::MemoryBlock& block, std::chrono::seconds limit)
+{
+    auto finished = std::make_shared<std::atomic<bool>> (false);
+    std::thread ([target = p.get(), block, finished] {
+        target->setStateInformation (block.getData(), (int) block.getSize());
+        *finished = true;
+    }).detach();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (! *finished && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    if (! *finished)
+        p.release();
+    return *finished;
+}
+} // namespace
+
+// Damaged texts on which the framework's XML parser never returns (a processing
+// instruction followed by text inside an element), and the inputs the fuzzer found:
+// each load returns at once and changes nothing, or loads what is well formed.
+TEST (StateRobustness, DamagedTextsCannotHangTheLoader)
+{
+    const std::pair<std::string, float> texts[] = {
+        { "<VestralSibiloState><?x?>a</VestralSibiloState>", 22.0f },
+        { "<VestralSibiloState><PARAM id=\"bands\" value=\"5\"/> <?pi?>text<PARAM/>", 22.0f },
+        { "<VestralSibiloState><?x?>a<PARAM id=\"bands\" value=\"5\"/></VestralSibiloState>", 5.0f },
+        { "<VestralSibiloState><!--c-->a<![CDATA[<x>]]><PARAM id=\"bands\" value=\"6\"/></VestralSibiloState>", 6.0f },
+        { "<VestralSibiloState><PARAM id=\"bands\" value=\"&#x\"/>", 22.0f },
+        { "<VestralSibiloState><PARAM id=\"bands\" value=\"&#55;\"/></VestralSibiloState>", 7.0f },
+        { "<VestralSibiloState><PARAM id=\"bands\" value=\"8\"/></vestralsibilostate>", 22.0f },
+        { "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- saved --><VestralSibiloState uiLanguage='ja'>\n"
+          "  <PARAM id='bands' value='9'/>\n</VestralSibiloState>",
+          9.0f },
+    };
+    for (const auto& [text, bands] : texts)
+    {
+        auto p = std::make_unique<SibiloProcessor>();
+        ASSERT_TRUE (loadsWithin (p, rawBlock (0x21324356, (int32_t) text.size(), text), std::chrono::seconds (5)))
+            << text;
+        EXPECT_EQ (plainValue (*p, "bands"), bands) << text;
+    }
+
+    const auto fixtures = juce::File (SIBILO_STATE_REGRESSIONS_DIR).findChildFiles (juce::File::findFiles, false, "*");
+    EXPECT_FALSE (fixtures.isEmpty());
+    for (const auto& fixture : fixtures)
+    {
+        juce::MemoryBlock block;
+        ASSERT_TRUE (fixture.loadFileAsData (block));
+        auto p = std::make_unique<SibiloProcessor>();
+        EXPECT_TRUE (loadsWithin (p, block, std::chrono::seconds (5))) << fixture.getFileName();
     }
 }
 

@@ -17,7 +17,8 @@
 //   output at position p is output sample p.
 //
 // Usage: sibilo_lv2_offline_host PLUGIN_URI INPUT.wav OUTPUT.wav [--block N]
-//            [--transport plain|compensated] [--set ID=VALUE]...
+//            [--transport plain|compensated] [--set ID=VALUE]... [--save-state FILE]
+// --save-state writes the plug-in's state after the run, as lilv saves it (Turtle).
 // Plug-ins are found on LV2_PATH. The output is 32-bit float, one channel per
 // audio output.
 
@@ -33,6 +34,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
 #include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 #pragma GCC diagnostic pop
@@ -190,7 +192,7 @@ void resetSequence (Port& port, UridMap& urids)
 }
 
 int run (const std::string& pluginUri, const juce::File& inputFile, const juce::File& outputFile, int blockSize,
-         bool compensated, const std::vector<Setting>& settings)
+         bool compensated, const std::vector<Setting>& settings, const std::string& stateFile)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -358,6 +360,24 @@ int run (const std::string& pluginUri, const juce::File& inputFile, const juce::
                       position == 0 ? settings : std::vector<Setting> {}, nullptr, position);
         std::cerr << "latency " << reportedLatency() << " samples (not compensated)\n";
     }
+    if (! stateFile.empty())
+    {
+        // As a host saves a session: the plug-in's own state, no port values.
+        const auto noPortValues = [] (const char*, void*, uint32_t* size, uint32_t* type) -> const void* {
+            *size = 0;
+            *type = 0;
+            return nullptr;
+        };
+        auto* state = lilv_state_new_from_instance (plugin, instance, &urids.mapData, nullptr, nullptr, nullptr,
+                                                    nullptr, noPortValues, nullptr, LV2_STATE_IS_POD, features);
+        auto* text = lilv_state_to_string (world.get(), &urids.mapData, &urids.unmapData, state,
+                                           "urn:sibilo:saved-state", nullptr);
+        const bool written = text != nullptr && juce::File (stateFile).replaceWithText (juce::String::fromUTF8 (text));
+        lilv_free (text);
+        lilv_state_free (state);
+        if (! written)
+            return fail ("cannot write the state to " + stateFile);
+    }
     lilv_instance_deactivate (instance);
     lilv_instance_free (instance);
 
@@ -378,7 +398,7 @@ int main (int argc, char* argv[])
 {
     const auto usage = [] {
         std::cerr << "Usage: sibilo_lv2_offline_host PLUGIN_URI INPUT.wav OUTPUT.wav [--block N]"
-                     " [--transport plain|compensated] [--set ID=VALUE]...\n";
+                     " [--transport plain|compensated] [--set ID=VALUE]... [--save-state FILE]\n";
         return 2;
     };
     if (argc < 4)
@@ -387,11 +407,14 @@ int main (int argc, char* argv[])
     int blockSize = 512;
     bool compensated = false;
     std::vector<Setting> settings;
+    std::string stateFile;
     for (int i = 4; i + 1 < argc; i += 2)
     {
         const std::string option = argv[i], value = argv[i + 1];
         if (option == "--block")
             blockSize = std::atoi (value.c_str());
+        else if (option == "--save-state")
+            stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (value).getFullPathName().toStdString();
         else if (option == "--transport" && (value == "plain" || value == "compensated"))
             compensated = value == "compensated";
         else if (option == "--set" && value.find ('=') != std::string::npos)
@@ -408,5 +431,6 @@ int main (int argc, char* argv[])
         return fail ("the block size must be 1 to 65536");
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    return run (argv[1], cwd.getChildFile (argv[2]), cwd.getChildFile (argv[3]), blockSize, compensated, settings);
+    return run (argv[1], cwd.getChildFile (argv[2]), cwd.getChildFile (argv[3]), blockSize, compensated, settings,
+                stateFile);
 }
