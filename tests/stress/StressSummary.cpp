@@ -57,16 +57,14 @@ void StressSummary::noteBlock (const std::string& format, const BlockResult& blo
         f.ordinaryCalls += block.calls;
 }
 
-void StressSummary::noteSanitizerReport()
+void StressSummary::noteSanitizerReport() noexcept
 {
-    const std::lock_guard<std::mutex> hold (lock);
     ++sanitizerReportCount;
 }
 
 long StressSummary::sanitizerReports() const
 {
-    const std::lock_guard<std::mutex> hold (lock);
-    return sanitizerReportCount;
+    return sanitizerReportCount.load();
 }
 
 ProbeCounts StressSummary::callsOfOrdinaryBlocks() const
@@ -127,7 +125,7 @@ std::string StressSummary::describe (bool probeAvailable, bool underThreadSaniti
 
     out << "  X errors tolerated (Xvfb without a window manager): " << toleratedXErrors() << "\n";
     if (underThreadSanitizer)
-        out << "  ThreadSanitizer reports:      " << sanitizerReportCount << "\n";
+        out << "  ThreadSanitizer reports:      " << sanitizerReportCount.load() << "\n";
     else
         out << "  ThreadSanitizer reports:      not run in this build (see the ThreadSanitizer command)\n";
     return out.str();

@@ -2,6 +2,7 @@
 
 #include "AudioThreadProbe.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -26,7 +27,8 @@ public:
     // host parameter changes may have reached it (the framework notifies their listeners).
     void noteBlock (const std::string& format, const struct BlockResult& block);
 
-    void noteSanitizerReport();
+    // Called from ThreadSanitizer's report hook: touches nothing but one atomic.
+    void noteSanitizerReport() noexcept;
     long sanitizerReports() const;
 
     // Calls seen in process calls that neither changed the latency nor received
@@ -52,6 +54,6 @@ private:
     std::map<std::string, PerFormat> formats;
     long automationEvents = 0;
     long editorCycles = 0;
-    long sanitizerReportCount = 0;
+    std::atomic<long> sanitizerReportCount { 0 };
 };
 } // namespace sibilo::stress
