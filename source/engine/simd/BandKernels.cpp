@@ -1,58 +1,88 @@
 #include "engine/simd/BandLanes.h"
+#include "engine/simd/ConversionJob.h"
 #include "engine/simd/TransformPlan.h"
 
 namespace sibilo
 {
+namespace
+{
+// The kernels of one instruction set.
+struct InstructionSet
+{
+    const BandKernels& bands;
+    const TransformKernels& transform;
+    const ConverterKernels& converter;
+};
+} // namespace
+
 namespace simd_baseline
 {
 extern const BandKernels kernels;
 extern const TransformKernels transformKernels;
+extern const ConverterKernels converterKernels;
+const InstructionSet set { kernels, transformKernels, converterKernels };
 } // namespace simd_baseline
 #if defined(SIBILO_HAVE_X86_KERNELS)
 namespace simd_avx2
 {
 extern const BandKernels kernels;
 extern const TransformKernels transformKernels;
+extern const ConverterKernels converterKernels;
+const InstructionSet set { kernels, transformKernels, converterKernels };
 } // namespace simd_avx2
 namespace simd_avx512
 {
 extern const BandKernels kernels;
 extern const TransformKernels transformKernels;
+extern const ConverterKernels converterKernels;
+const InstructionSet set { kernels, transformKernels, converterKernels };
 } // namespace simd_avx512
 #endif
 
 namespace
 {
-// The kernels this processor can run, widest first: `pick` takes the table of one
-// instruction set out of its namespace's pair.
-template <typename Table, typename Pick>
-int collect (const Table** out, int capacity, Pick pick) noexcept
+// The kernels this processor can run, widest first.
+template <typename Table>
+int collect (const Table** out, int capacity, const Table& (*pick) (const InstructionSet&) ) noexcept
 {
     int n = 0;
-    const auto add = [&] (const Table& k) {
+    const auto add = [&] (const InstructionSet& set) {
         if (n < capacity)
-            out[n] = &k;
+            out[n] = &pick (set);
         ++n;
     };
 #if defined(SIBILO_HAVE_X86_KERNELS)
     __builtin_cpu_init();
     if (__builtin_cpu_supports ("avx512f"))
-        add (pick (simd_avx512::kernels, simd_avx512::transformKernels));
+        add (simd_avx512::set);
     if (__builtin_cpu_supports ("avx2"))
-        add (pick (simd_avx2::kernels, simd_avx2::transformKernels));
+        add (simd_avx2::set);
 #endif
-    add (pick (simd_baseline::kernels, simd_baseline::transformKernels));
+    add (simd_baseline::set);
     return n;
 }
 
-const BandKernels& bandsOf (const BandKernels& bands, const TransformKernels&) noexcept
+template <typename Table>
+const Table& widest (const Table& (*pick) (const InstructionSet&) ) noexcept
 {
-    return bands;
+    const Table* first[1] {};
+    collect (first, 1, pick);
+    return *first[0];
 }
 
-const TransformKernels& transformOf (const BandKernels&, const TransformKernels& transform) noexcept
+const BandKernels& bandsOf (const InstructionSet& set) noexcept
 {
-    return transform;
+    return set.bands;
+}
+
+const TransformKernels& transformOf (const InstructionSet& set) noexcept
+{
+    return set.transform;
+}
+
+const ConverterKernels& converterOf (const InstructionSet& set) noexcept
+{
+    return set.converter;
 }
 } // namespace
 
@@ -63,12 +93,8 @@ int availableBandKernels (const BandKernels** out, int capacity) noexcept
 
 const BandKernels& bandKernels() noexcept
 {
-    static const BandKernels* const chosen = [] {
-        const BandKernels* widest[1] {};
-        collect (widest, 1, bandsOf);
-        return widest[0];
-    }();
-    return *chosen;
+    static const BandKernels& chosen = widest (bandsOf);
+    return chosen;
 }
 
 int availableTransformKernels (const TransformKernels** out, int capacity) noexcept
@@ -78,11 +104,18 @@ int availableTransformKernels (const TransformKernels** out, int capacity) noexc
 
 const TransformKernels& transformKernels() noexcept
 {
-    static const TransformKernels* const chosen = [] {
-        const TransformKernels* widest[1] {};
-        collect (widest, 1, transformOf);
-        return widest[0];
-    }();
-    return *chosen;
+    static const TransformKernels& chosen = widest (transformOf);
+    return chosen;
+}
+
+int availableConverterKernels (const ConverterKernels** out, int capacity) noexcept
+{
+    return collect (out, capacity, converterOf);
+}
+
+const ConverterKernels& converterKernels() noexcept
+{
+    static const ConverterKernels& chosen = widest (converterOf);
+    return chosen;
 }
 } // namespace sibilo
