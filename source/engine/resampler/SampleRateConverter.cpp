@@ -23,7 +23,7 @@ void convertOneByOne (const ConversionJob& job, const SincTable& table) noexcept
             den += w;
             if (k < job.fill[o])
             {
-                const float* sample = job.history + 2 * (job.newest[o] - k);
+                const double* sample = job.history + 2 * (job.newest[o] - k);
                 numL += w * sample[0];
                 numR += w * sample[1];
             }
@@ -36,7 +36,8 @@ void convertOneByOne (const ConversionJob& job, const SincTable& table) noexcept
 
 // The outputs noted in `pending`, into left and right.
 void convertPending (const PendingOutputs& pending, int count, const SincTable& table, double scale, int taps,
-                     const float* history, float* left, float* right, const ConverterKernels* kernels) noexcept
+                     const double* history, ConversionMemo& memo, double* memoWeights, int memoCapacity, float* left,
+                     float* right, const ConverterKernels* kernels) noexcept
 {
     ConversionJob job;
     job.table = table.entries();
@@ -52,6 +53,9 @@ void convertPending (const PendingOutputs& pending, int count, const SincTable& 
     job.fill = pending.fill.data();
     job.left = left;
     job.right = right;
+    memo.weights = memoWeights;
+    memo.capacity = memoCapacity;
+    job.memo = &memo;
 
     if (kernels != nullptr)
         kernels->convert (job);
@@ -68,7 +72,14 @@ int downConverterHistoryLength (double hostRate) noexcept
 void prepareDownConverter (DownConverter& dc, double hostRate)
 {
     dc.historyLength = downConverterHistoryLength (hostRate);
-    dc.history.assign (2 * ((size_t) dc.historyLength + largestHostPiece), 0.0f);
+    dc.history.assign (2 * ((size_t) dc.historyLength + largestHostPiece), 0.0);
+
+    // Room for the weights of a run: the longest kernel plus the newest samples of the
+    // run's outputs, at most lanes of the longest spacing apart.
+    const auto spacing = (int) std::ceil (hostRate / lowestInternalRate);
+    const int steps = dc.historyLength + ConversionMemo::maxLanes * spacing;
+    dc.memo = {};
+    dc.memoWeights.assign ((size_t) steps * ConversionMemo::maxLanes, 0.0);
     dc.resetCounters();
 }
 
@@ -81,7 +92,7 @@ int downConvertChunk (DownConverter& dc, const SincTable& table, double ratio, c
                       int n, InternalChunk& out, const ConverterKernels* kernels) noexcept
 {
     const int length = dc.historyLength;
-    float* history = dc.history.data();
+    double* history = dc.history.data();
     int produced = 0;
 
     for (int start = 0; start < n; start += largestHostPiece)
@@ -110,9 +121,10 @@ int downConvertChunk (DownConverter& dc, const SincTable& table, double ratio, c
             ++dc.inputCount;
         }
 
-        convertPending (dc.pending, produced - first, table, ratio, dc.tapCount, history, out.left.data() + first,
-                        out.right.data() + first, kernels);
-        std::memmove (history, history + 2 * piece, sizeof (float) * 2 * (size_t) length);
+        convertPending (dc.pending, produced - first, table, ratio, dc.tapCount, history, dc.memo,
+                        dc.memoWeights.data(), (int) (dc.memoWeights.size() / ConversionMemo::maxLanes),
+                        out.left.data() + first, out.right.data() + first, kernels);
+        std::memmove (history, history + 2 * piece, sizeof (double) * 2 * (size_t) length);
     }
 
     return produced;
@@ -122,7 +134,7 @@ void upConvertChunk (UpConverter& uc, const SincTable& table, double ratio, cons
                      float* outL, float* outR, const ConverterKernels* kernels) noexcept
 {
     constexpr int length = UpConverter::historyLength;
-    float* history = uc.history.data();
+    double* history = uc.history.data();
     int k = 0;
     int first = 0;
 
@@ -147,13 +159,14 @@ void upConvertChunk (UpConverter& uc, const SincTable& table, double ratio, cons
 
         if (o + 1 == PendingOutputs::capacity || j + 1 == n)
         {
-            convertPending (uc.pending, o + 1, table, 1.0, UpConverter::taps, history, outL + first, outR + first,
+            convertPending (uc.pending, o + 1, table, 1.0, UpConverter::taps, history, uc.memo, uc.memoWeights.data(),
+                            (int) (uc.memoWeights.size() / ConversionMemo::maxLanes), outL + first, outR + first,
                             kernels);
             first = j + 1;
         }
     }
 
-    std::memmove (history, history + 2 * k, sizeof (float) * 2 * (size_t) length);
+    std::memmove (history, history + 2 * k, sizeof (double) * 2 * (size_t) length);
 }
 
 int downConvertChunk (DownConverter& dc, const SincTable& table, double ratio, const float* inL, const float* inR,

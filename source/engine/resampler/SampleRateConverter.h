@@ -36,19 +36,22 @@ struct PendingOutputs
 // internal samples earlier, normalised by the sum of its kernel weights, so that
 // missing history fades in instead of stepping.
 //
-// The history holds the last historyLength input samples, oldest first, left and right
-// interleaved, and room for a piece of input after them: the piece goes in behind the
+// The history holds the last historyLength input samples (as doubles, which they are
+// summed as), oldest first, left and right interleaved, and room for a piece of input
+// after them: the piece goes in behind the
 // history, so that every output of the piece finds its taps in one run, and the newest
 // historyLength samples move to the front afterwards.
 struct DownConverter
 {
-    std::vector<float> history;
+    std::vector<double> history;
     int32_t historyLength = 0;
     int32_t fill = 0;
     int64_t inputCount = 0;
     int64_t outputCount = 0;
     int32_t tapCount = 66;
     PendingOutputs pending;
+    ConversionMemo memo;
+    std::vector<double> memoWeights;
 
     void resetCounters() noexcept
     {
@@ -64,11 +67,13 @@ struct UpConverter
     static constexpr int historyLength = 128;
     static constexpr int taps = 66;
 
-    std::array<float, 2 * (historyLength + InternalChunk::capacity)> history {};
+    std::array<double, 2 * (historyLength + InternalChunk::capacity)> history {};
     int32_t fill = 0;
     int64_t inputCount = 0;
     int64_t outputCount = 0;
     PendingOutputs pending;
+    ConversionMemo memo;
+    std::array<double, 2 * taps * ConversionMemo::maxLanes> memoWeights {};
 
     void resetCounters() noexcept
     {
