@@ -10,7 +10,9 @@ namespace sibilo
 {
 namespace
 {
-// Each output sample's sums, tap after tap.
+// Each output sample's sums, tap after tap: the straightforward form, which every
+// kernel matches bit for bit. The up converter's kernel is at its own scale, 1, and
+// 1 (d - k) is d - k exactly.
 void convertOneByOne (const ConversionJob& job, const SincTable& table) noexcept
 {
     for (int o = 0; o < job.count; ++o)
