@@ -87,22 +87,27 @@ void analyseFrames (SpectralEngine& e) noexcept
     for (int channel = 0; channel < 2; ++channel)
     {
         auto& c = e.channels[channel];
-        std::fill (c.work.begin(), c.work.begin() + 2 * l.fftSize, 0.0f);
+        // The windowed frame, zero beyond its taps (nothing is written there but zeros).
+        auto& frame = e.windowedTaps[channel];
         for (int k = 0; k < taps; ++k)
-            c.work[(size_t) k] = c.taps[(size_t) k] * l.window[(size_t) k];
-        std::copy (c.work.begin(), c.work.begin() + taps, e.windowedTaps[channel].begin());
+            frame[(size_t) k] = c.taps[(size_t) k] * l.window[(size_t) k];
+        if (e.framesZeroFrom[channel] > taps)
+            std::fill (frame.begin() + taps, frame.begin() + e.framesZeroFrom[channel], 0.0f);
+        e.framesZeroFrom[channel] = taps;
 
         auto& fft = l.fftSize == 8192 ? e.fft8192 : e.fft4096;
-        fft.forward (c.work.data());
+        float* re = c.work.data();
+        float* im = c.work.data() + SpectralEngine::maxFft / 2;
+        fft.forwardHalf (frame.data(), re, im);
 
         for (int b = 1; b < l.fftSize / 2; ++b)
         {
             const int band = l.binBand[(size_t) b];
             if (band < 0 || l.narrow[(size_t) band])
                 continue;
-            const double re = c.work[2 * (size_t) b];
-            const double im = c.work[2 * (size_t) b + 1];
-            power[channel][(size_t) band] += (re * re + im * im) * l.binWeight[(size_t) b];
+            const double x = re[b];
+            const double y = im[b];
+            power[channel][(size_t) band] += (x * x + y * y) * l.binWeight[(size_t) b];
         }
     }
 
