@@ -10,6 +10,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -27,7 +28,8 @@ constexpr int blockSize = 512;
 struct Scenario
 {
     const char* name;
-    std::vector<const char*> settings; // as for sibilo-render --set
+    std::vector<const char*> settings;  // as for sibilo-render --set
+    bool silenceAfterLoudInput = false; // one loud second, then silence: denormals would show here
 };
 
 const std::vector<Scenario> scenarios {
@@ -48,7 +50,21 @@ const std::vector<Scenario> scenarios {
     { "spectral 512 Fine (22 bands)", { "mode=Spectral (FFT)", "fftFrame=512 Fine" } },
     { "spectral 4096 (22 bands)", { "mode=Spectral (FFT)", "fftFrame=4096" } },
     { "spectral 4096 (128 bands)", { "mode=Spectral (FFT)", "fftFrame=4096", "bands=128" } },
+    { "silence after loud input (defaults)", {}, true },
 };
+
+// The first second of the signal at full scale, then silence to the end: the filters'
+// states decay towards the denormal range, which must cost no more than the signal does.
+juce::AudioBuffer<float> loudThenSilent (const juce::AudioBuffer<float>& input)
+{
+    juce::AudioBuffer<float> result (input.getNumChannels(), input.getNumSamples());
+    result.clear();
+    const int loud = std::min (input.getNumSamples(), (int) sampleRate);
+    const float gain = 1.0f / std::max (1.0e-6f, input.getMagnitude (0, loud));
+    for (int ch = 0; ch < input.getNumChannels(); ++ch)
+        result.copyFrom (ch, 0, input.getReadPointer (ch), loud, gain);
+    return result;
+}
 
 double threadCpuSeconds()
 {
@@ -58,8 +74,9 @@ double threadCpuSeconds()
 }
 
 // Seconds of audio per CPU second of this thread, the processor's setup excluded.
-double measure (const Scenario& scenario, const juce::AudioBuffer<float>& input)
+double measure (const Scenario& scenario, const juce::AudioBuffer<float>& signal)
 {
+    const auto input = scenario.silenceAfterLoudInput ? loudThenSilent (signal) : signal;
     SibiloProcessor processor;
     for (const auto* setting : scenario.settings)
         render::applySetting (processor.parameters, setting);
@@ -208,7 +225,7 @@ int main (int argc, char* argv[])
         }
         for (const auto& scenario : scenarios)
             if (filter.isEmpty() || juce::String (scenario.name).containsIgnoreCase (filter))
-                std::printf ("%-34s RTF %7.1f\n", scenario.name, measure (scenario, input));
+                std::printf ("%-36s RTF %7.1f\n", scenario.name, measure (scenario, input));
         if (filter.isEmpty() || juce::String ("memory").containsIgnoreCase (filter))
             printInstanceMemory (input);
     }
