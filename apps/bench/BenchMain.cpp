@@ -10,6 +10,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#if defined(__GLIBC__)
+    #include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -117,11 +121,25 @@ long residentKilobytes()
     return kb;
 }
 
+// Heap bytes in use (glibc; 0 elsewhere): unlike the resident size, not hidden by memory
+// that earlier work freed and an instance takes again.
+double heapMegabytesInUse()
+{
+#if defined(__GLIBC__)
+    const auto info = mallinfo2();
+    return (double) (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+#else
+    return 0.0;
+#endif
+}
+
 // What one prepared instance adds to the process: constructed, prepared at 48 kHz and
-// run for a second in each mode, so that every buffer it uses has been touched.
+// run for a second in each mode, so that every buffer it uses has been touched. Measured
+// before any other work, so that the resident growth is the instance's own.
 void printInstanceMemory (const juce::AudioBuffer<float>& input)
 {
     const long before = residentKilobytes();
+    double heapBefore = heapMegabytesInUse();
     std::vector<std::unique_ptr<SibiloProcessor>> instances;
     long previous = before;
     for (int n = 1; n <= 2; ++n)
@@ -145,9 +163,12 @@ void printInstanceMemory (const juce::AudioBuffer<float>& input)
         }
         instances.push_back (std::move (p));
         const long now = residentKilobytes();
-        std::printf ("resident memory of instance %d (prepared at 48 kHz, 128 bands, both modes): %.1f MB\n", n,
-                     (double) (now - previous) / 1024.0);
+        const double heapNow = heapMegabytesInUse();
+        std::printf ("memory of instance %d (prepared at 48 kHz, 128 bands, both modes): resident %.1f MB, "
+                     "heap %.1f MB\n",
+                     n, (double) (now - previous) / 1024.0, heapNow - heapBefore);
         previous = now;
+        heapBefore = heapNow;
     }
 }
 
@@ -223,11 +244,11 @@ int main (int argc, char* argv[])
             bench::printDeadlineTable (input, sampleRate, seconds);
             return 0;
         }
+        if (filter.isEmpty() || juce::String ("memory").containsIgnoreCase (filter))
+            printInstanceMemory (input);
         for (const auto& scenario : scenarios)
             if (filter.isEmpty() || juce::String (scenario.name).containsIgnoreCase (filter))
                 std::printf ("%-36s RTF %7.1f\n", scenario.name, measure (scenario, input));
-        if (filter.isEmpty() || juce::String ("memory").containsIgnoreCase (filter))
-            printInstanceMemory (input);
     }
     catch (const std::exception& failure)
     {
