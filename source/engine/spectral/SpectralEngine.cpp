@@ -96,19 +96,44 @@ void analyseFrames (SpectralEngine& e) noexcept
         e.framesZeroFrom[channel] = taps;
 
         auto& fft = l.fftSize == 8192 ? e.fft8192 : e.fft4096;
-        float* re = c.work.data();
-        float* im = c.work.data() + SpectralEngine::maxFft / 2;
-        fft.forwardHalf (frame.data(), re, im);
+        fft.forwardHalf (frame.data(), c.work.data(), c.work.data() + SpectralEngine::maxFft / 2);
+    }
 
-        for (int b = 1; b < l.fftSize / 2; ++b)
+    // A band's bins lie side by side, so its running sum stays in a register until the
+    // band changes: the same additions in the same order as adding into the array, without
+    // a round trip through memory for each bin. Both channels' sums advance together.
+    const float* reL = e.channels[0].work.data();
+    const float* imL = reL + SpectralEngine::maxFft / 2;
+    const float* reR = e.channels[1].work.data();
+    const float* imR = reR + SpectralEngine::maxFft / 2;
+    int current = -1;
+    double sumL = 0.0, sumR = 0.0;
+    for (int b = 1; b < l.fftSize / 2; ++b)
+    {
+        const int band = l.binBand[(size_t) b];
+        if (band < 0 || l.narrow[(size_t) band])
+            continue;
+        if (band != current)
         {
-            const int band = l.binBand[(size_t) b];
-            if (band < 0 || l.narrow[(size_t) band])
-                continue;
-            const double x = re[b];
-            const double y = im[b];
-            power[channel][(size_t) band] += (x * x + y * y) * l.binWeight[(size_t) b];
+            if (current >= 0)
+            {
+                power[0][(size_t) current] = sumL;
+                power[1][(size_t) current] = sumR;
+            }
+            current = band;
+            sumL = power[0][(size_t) band];
+            sumR = power[1][(size_t) band];
         }
+        const double weight = l.binWeight[(size_t) b];
+        const double xL = reL[b], yL = imL[b];
+        const double xR = reR[b], yR = imR[b];
+        sumL += (xL * xL + yL * yL) * weight;
+        sumR += (xR * xR + yR * yR) * weight;
+    }
+    if (current >= 0)
+    {
+        power[0][(size_t) current] = sumL;
+        power[1][(size_t) current] = sumR;
     }
 
     if (l.narrowCount > 0)
@@ -357,12 +382,15 @@ void processSpectralSample (SpectralEngine& engine, double left, double right) n
 
 namespace sibilo
 {
+// A batch holds at most one frame boundary, so each batch captures at most one frame.
+static_assert (TapLineJob::maxSamples <= SpectralEngine::hop);
+
 void processSpectralSamples (SpectralEngine& engine, const BandKernels& kernels, const double* left,
                              const double* right, int n, void (*onFrame) (void*, int), void* context) noexcept
 {
-    for (int start = 0; start < n; start += TapLineJob::maxSamples)
+    for (int start = 0; start < n; start += kernels.tapLineSamples)
     {
-        const int count = std::min (TapLineJob::maxSamples, n - start);
+        const int count = std::min (kernels.tapLineSamples, n - start);
 
         // The sample that meets a hop boundary is kept as the next frame's taps.
         const int untilCapture = SpectralEngine::hop - 1 - engine.hopCounter;
