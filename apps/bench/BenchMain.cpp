@@ -10,6 +10,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#if defined(__GLIBC__)
+    #include <malloc.h>
+#endif
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -27,7 +32,8 @@ constexpr int blockSize = 512;
 struct Scenario
 {
     const char* name;
-    std::vector<const char*> settings; // as for sibilo-render --set
+    std::vector<const char*> settings;  // as for sibilo-render --set
+    bool silenceAfterLoudInput = false; // one loud second, then silence: denormals would show here
 };
 
 const std::vector<Scenario> scenarios {
@@ -48,7 +54,21 @@ const std::vector<Scenario> scenarios {
     { "spectral 512 Fine (22 bands)", { "mode=Spectral (FFT)", "fftFrame=512 Fine" } },
     { "spectral 4096 (22 bands)", { "mode=Spectral (FFT)", "fftFrame=4096" } },
     { "spectral 4096 (128 bands)", { "mode=Spectral (FFT)", "fftFrame=4096", "bands=128" } },
+    { "silence after loud input (defaults)", {}, true },
 };
+
+// The first second of the signal at full scale, then silence to the end: the filters'
+// states decay towards the denormal range, which must cost no more than the signal does.
+juce::AudioBuffer<float> loudThenSilent (const juce::AudioBuffer<float>& input)
+{
+    juce::AudioBuffer<float> result (input.getNumChannels(), input.getNumSamples());
+    result.clear();
+    const int loud = std::min (input.getNumSamples(), (int) sampleRate);
+    const float gain = 1.0f / std::max (1.0e-6f, input.getMagnitude (0, loud));
+    for (int ch = 0; ch < input.getNumChannels(); ++ch)
+        result.copyFrom (ch, 0, input.getReadPointer (ch), loud, gain);
+    return result;
+}
 
 double threadCpuSeconds()
 {
@@ -58,8 +78,9 @@ double threadCpuSeconds()
 }
 
 // Seconds of audio per CPU second of this thread, the processor's setup excluded.
-double measure (const Scenario& scenario, const juce::AudioBuffer<float>& input)
+double measure (const Scenario& scenario, const juce::AudioBuffer<float>& signal)
 {
+    const auto input = scenario.silenceAfterLoudInput ? loudThenSilent (signal) : signal;
     SibiloProcessor processor;
     for (const auto* setting : scenario.settings)
         render::applySetting (processor.parameters, setting);
@@ -100,11 +121,25 @@ long residentKilobytes()
     return kb;
 }
 
+// Heap bytes in use (glibc; 0 elsewhere): unlike the resident size, not hidden by memory
+// that earlier work freed and an instance takes again.
+double heapMegabytesInUse()
+{
+#if defined(__GLIBC__)
+    const auto info = mallinfo2();
+    return (double) (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+#else
+    return 0.0;
+#endif
+}
+
 // What one prepared instance adds to the process: constructed, prepared at 48 kHz and
-// run for a second in each mode, so that every buffer it uses has been touched.
+// run for a second in each mode, so that every buffer it uses has been touched. Measured
+// before any other work, so that the resident growth is the instance's own.
 void printInstanceMemory (const juce::AudioBuffer<float>& input)
 {
     const long before = residentKilobytes();
+    double heapBefore = heapMegabytesInUse();
     std::vector<std::unique_ptr<SibiloProcessor>> instances;
     long previous = before;
     for (int n = 1; n <= 2; ++n)
@@ -128,9 +163,12 @@ void printInstanceMemory (const juce::AudioBuffer<float>& input)
         }
         instances.push_back (std::move (p));
         const long now = residentKilobytes();
-        std::printf ("resident memory of instance %d (prepared at 48 kHz, 128 bands, both modes): %.1f MB\n", n,
-                     (double) (now - previous) / 1024.0);
+        const double heapNow = heapMegabytesInUse();
+        std::printf ("memory of instance %d (prepared at 48 kHz, 128 bands, both modes): resident %.1f MB, "
+                     "heap %.1f MB\n",
+                     n, (double) (now - previous) / 1024.0, heapNow - heapBefore);
         previous = now;
+        heapBefore = heapNow;
     }
 }
 
@@ -206,11 +244,11 @@ int main (int argc, char* argv[])
             bench::printDeadlineTable (input, sampleRate, seconds);
             return 0;
         }
-        for (const auto& scenario : scenarios)
-            if (filter.isEmpty() || juce::String (scenario.name).containsIgnoreCase (filter))
-                std::printf ("%-34s RTF %7.1f\n", scenario.name, measure (scenario, input));
         if (filter.isEmpty() || juce::String ("memory").containsIgnoreCase (filter))
             printInstanceMemory (input);
+        for (const auto& scenario : scenarios)
+            if (filter.isEmpty() || juce::String (scenario.name).containsIgnoreCase (filter))
+                std::printf ("%-36s RTF %7.1f\n", scenario.name, measure (scenario, input));
     }
     catch (const std::exception& failure)
     {

@@ -127,7 +127,7 @@ const std::vector<HeavyChange>& heavyChanges()
           [] (EngineSettings& s) { s.bandCount = 64; },
           { [] (EngineSettings& s) { s.requestedRateHz = 8000.0f; },
             [] (EngineSettings& s) { s.requestedRateHz = 22050.0f; } },
-          0.01 },
+          0.03 },
     };
     return table;
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 using namespace sibilo;
@@ -227,4 +228,72 @@ TEST (EngineResampler, DcPassesAtUnityAfterASmoothStart)
     for (size_t i = 1; i < out.size(); ++i)
         ASSERT_LT (std::abs (out[i] - out[i - 1]), 0.2f) << i;
     EXPECT_NEAR (out.back(), 1.0f, 1e-6f);
+}
+
+// Every converter kernel sums each output's taps in the same order as the one-by-one
+// code, so both give the same bits: through the start (taps without samples yet), a
+// reset of the counters (stale history that must stay unused), pieces longer than
+// one pass and chunks of uneven lengths, at ratios far below and close to 1.
+TEST (EngineResampler, KernelsMatchTheOneByOneSumsBitForBit)
+{
+    struct Case
+    {
+        double host, internal;
+    };
+    const Case cases[] = { { 48000.0, 8000.0 }, { 44100.0, 22050.0 }, { 96000.0, 11025.0 }, { 48000.0, 47000.0 } };
+    const int chunks[] = { 256, 1, 77, 300, 256, 13, 256, 256 };
+
+    const ConverterKernels* kernels[4] {};
+    const int kernelCount = availableConverterKernels (kernels, 4);
+    ASSERT_GE (kernelCount, 1);
+
+    SincTable table;
+    table.build();
+
+    for (const auto& c : cases)
+    {
+        const double ratio = c.internal / c.host;
+        const auto left = speechLike (c.host, 4096);
+        const auto right = whiteNoise (4096, 0.5);
+
+        // Internal and host samples, in order, with the given kernels (null: one by one).
+        const auto run = [&] (const ConverterKernels* k) {
+            DownConverter down;
+            prepareDownConverter (down, c.host);
+            down.tapCount = downConverterTapCount (ratio);
+            UpConverter up;
+            InternalChunk internal;
+            std::vector<float> out;
+            size_t at = 0;
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                for (const int n : chunks)
+                {
+                    const int m =
+                        downConvertChunk (down, table, ratio, left.data() + at, right.data() + at, n, internal, k);
+                    out.insert (out.end(), internal.left.begin(), internal.left.begin() + m);
+                    out.insert (out.end(), internal.right.begin(), internal.right.begin() + m);
+                    std::vector<float> hostL ((size_t) n), hostR ((size_t) n);
+                    upConvertChunk (up, table, ratio, internal, m, n, hostL.data(), hostR.data(), k);
+                    out.insert (out.end(), hostL.begin(), hostL.end());
+                    out.insert (out.end(), hostR.begin(), hostR.end());
+                    at += (size_t) n;
+                }
+                down.resetCounters();
+                up.resetCounters();
+            }
+            return out;
+        };
+
+        const auto expected = run (nullptr);
+        for (int i = 0; i < kernelCount; ++i)
+        {
+            const auto got = run (kernels[i]);
+            ASSERT_EQ (got.size(), expected.size()) << kernels[i]->name;
+            int differing = 0;
+            for (size_t j = 0; j < got.size(); ++j)
+                differing += std::memcmp (&got[j], &expected[j], sizeof (float)) != 0 ? 1 : 0;
+            EXPECT_EQ (differing, 0) << kernels[i]->name << ", " << c.host << " -> " << c.internal;
+        }
+    }
 }

@@ -73,7 +73,7 @@ public:
     double getRatio() const noexcept { return ratio; }
     bool isResampling() const noexcept { return resamplingActive; }
     int getTapCount() const noexcept { return down.tapCount; }
-    int getHistoryLength() const noexcept { return down.historyMask + 1; }
+    int getHistoryLength() const noexcept { return down.historyLength; }
     int getDryDelayCapacity() const noexcept { return bypassMixer.dry.capacity(); }
     bool isSpectralModeInEffect() const noexcept { return spectralInEffect; }
     uint32_t getSeedCounter() const noexcept { return seeds.currentCounter(); }

@@ -30,6 +30,7 @@ public:
     }
 
     float entry (int i) const noexcept { return table[(std::size_t) i]; }
+    const float* entries() const noexcept { return table.data(); }
 
 private:
     std::vector<float> table;

@@ -10,6 +10,8 @@
 namespace sibilo::simd_avx2
 {
 extern const BandKernels kernels;
-const BandKernels kernels { "AVX2", lanes, filterBankGroup, spectralGroup, tapLineBatch, narrowBandPoints };
+const BandKernels kernels {
+    "AVX2", lanes, filterBankGroup, spectralGroup, tapLineBatch, batchSamples, narrowBandPoints
+};
 } // namespace sibilo::simd_avx2
 #endif

@@ -10,6 +10,7 @@
 namespace sibilo::simd_avx512
 {
 extern const BandKernels kernels;
-const BandKernels kernels { "AVX-512", lanes, filterBankGroup, spectralGroup, tapLineBatch, narrowBandPoints };
+const BandKernels kernels { "AVX-512",    lanes,        filterBankGroup, spectralGroup,
+                            tapLineBatch, batchSamples, narrowBandPoints };
 } // namespace sibilo::simd_avx512
 #endif

@@ -9,5 +9,6 @@
 namespace sibilo::simd_baseline
 {
 extern const BandKernels kernels;
-const BandKernels kernels { "baseline", lanes, filterBankGroup, spectralGroup, tapLineBatch, narrowBandPoints };
+const BandKernels kernels { "baseline",   lanes,        filterBankGroup, spectralGroup,
+                            tapLineBatch, batchSamples, narrowBandPoints };
 } // namespace sibilo::simd_baseline

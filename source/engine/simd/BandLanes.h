@@ -112,13 +112,13 @@ struct BandGroupJob
 // with each section's arithmetic exactly the chain's own.
 struct TapLineJob
 {
-    static constexpr int maxSamples = 16;
+    static constexpr int maxSamples = 32;
 
     double* state[2] = {};
     int sections = 0;
     double lambda = 0.0;
     const double* input[2] = {};
-    int samples = 0;        // 1 .. maxSamples
+    int samples = 0;        // 1 .. the kernels' tapLineSamples
     int captureSample = -1; // the sample whose outputs of every section become the taps, or -1
     float* taps[2] = {};    // taps[0] = that sample, taps[k + 1] = the output of section k
 };
@@ -146,6 +146,7 @@ struct BandKernels
     void (*filterBankGroup) (const BandGroupJob&) noexcept;
     void (*spectralGroup) (const BandGroupJob&) noexcept;
     void (*tapLineBatch) (const TapLineJob&) noexcept;
+    int tapLineSamples; // the batch tapLineBatch takes at most, up to TapLineJob::maxSamples
     void (*narrowBandPoints) (const NarrowBandJob&) noexcept;
 };
 

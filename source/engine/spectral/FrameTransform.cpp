@@ -1,5 +1,6 @@
 #include "engine/spectral/FrameTransform.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -31,6 +32,11 @@ struct ComplexOps
 } // namespace
 
 void FrameTransform::prepare (int order)
+{
+    prepare (order, transformKernels());
+}
+
+void FrameTransform::prepare (int order, const TransformKernels& chosen)
 {
     points = 1 << order;
     const int n = points;
@@ -100,7 +106,94 @@ void FrameTransform::prepare (int order)
     std::vector<Stage> innermostFirst (stages.rbegin(), stages.rend());
     stages = innermostFirst;
 
-    scratch.assign ((size_t) n, Complex { 0.0f, 0.0f });
+    kernels = order >= smallestKernelOrder ? &chosen : nullptr;
+    scratch.assign (kernels != nullptr ? 0 : (size_t) n, Complex { 0.0f, 0.0f });
+    if (kernels != nullptr)
+        prepareKernelLayout();
+}
+
+void FrameTransform::prepareKernelLayout()
+{
+    const int n = points;
+    const int count = (int) stages.size();
+
+    // The kernels keep every value at the input sample its output slot starts from.
+    std::vector<int32_t> slotAt ((size_t) n);
+    for (int k = 0; k < n; ++k)
+        slotAt[(size_t) permutation[(size_t) k]] = k;
+
+    // The twiddles of the butterfly whose first point is at `point` in stage s: its
+    // offset in its block, times 1, 2 and 3 strides.
+    const auto twiddlesOf = [&] (int point, const Stage& s) {
+        const int i = slotAt[(size_t) point] % s.length;
+        std::array<Complex, 3> w {};
+        for (int m = 1; m <= 3; ++m)
+            w[(size_t) m - 1] = twiddles[(size_t) (m * i * s.stride)];
+        return w;
+    };
+
+    // Between the first stage and the last two, butterflies combine points `stride`
+    // apart in runs of four strides (the digit reversal puts a stage's twiddle step
+    // and its span in the layout at the same distance).
+    middleStages.clear();
+    middleTwiddles.clear();
+    for (int t = 1; t < count - 2; ++t)
+    {
+        const auto& s = stages[(size_t) t];
+        middleStages.push_back ({ s.stride, s.length, (int32_t) middleTwiddles.size() });
+        for (int g = 0; g < s.length; ++g)
+            for (const auto& w : twiddlesOf (4 * s.stride * g, s))
+            {
+                middleTwiddles.push_back (w.re);
+                middleTwiddles.push_back (w.im);
+            }
+    }
+
+    // The last two stages work on tiles of 16 points; tile `tiles[c]` ends as bins
+    // c + j * n / 16.
+    constexpr int tile = 16;
+    const int tileCount = n / tile;
+    const auto& nextToLast = stages[(size_t) count - 2];
+    const auto& last = stages[(size_t) count - 1];
+    tiles.assign ((size_t) tileCount, 0);
+    lastTwiddles.assign ((size_t) tileCount * lastTwiddleRows, 0.0f);
+    for (int t = 0; t < tileCount; ++t)
+        tiles[(size_t) slotAt[(size_t) (tile * t)]] = t;
+
+    for (int c = 0; c < tileCount; ++c)
+    {
+        const int start = tile * tiles[(size_t) c];
+        float* column = lastTwiddles.data() + (size_t) (c / tile) * lastTwiddleRows * tile + c % tile;
+        int row = 0;
+        const auto put = [&] (const std::array<Complex, 3>& w) {
+            for (const auto& z : w)
+            {
+                column[tile * row++] = z.re;
+                column[tile * row++] = z.im;
+            }
+        };
+        put (twiddlesOf (start, nextToLast));
+        for (int q = 0; q < 4; ++q)
+            put (twiddlesOf (start + 4 * q, last));
+    }
+
+    workRe.assign ((size_t) n / tile, Block {});
+    workIm.assign ((size_t) n / tile, Block {});
+}
+
+TransformPlan FrameTransform::plan() noexcept
+{
+    TransformPlan p;
+    p.points = points;
+    p.radix2First = stages.front().radix == 2;
+    p.middleStages = (int32_t) middleStages.size();
+    p.middle = middleStages.data();
+    p.middleTwiddles = middleTwiddles.data();
+    p.tiles = tiles.data();
+    p.lastTwiddles = lastTwiddles.data();
+    p.re = workRe.data()->values;
+    p.im = workIm.data()->values;
+    return p;
 }
 
 void FrameTransform::radix4 (Complex* data, int stride, int length) const noexcept
@@ -142,11 +235,39 @@ void FrameTransform::radix2 (Complex* data, int stride, int length) const noexce
 
 void FrameTransform::forward (float* data) noexcept
 {
+    if (kernels != nullptr)
+    {
+        kernels->forward (plan(), data, data);
+        return;
+    }
+
+    forwardScalar (data);
+    std::memcpy (data, scratch.data(), sizeof (Complex) * (size_t) points);
+}
+
+void FrameTransform::forwardHalf (const float* samples, float* re, float* im) noexcept
+{
+    if (kernels != nullptr)
+    {
+        kernels->forwardHalf (plan(), samples, re, im);
+        return;
+    }
+
+    forwardScalar (samples);
+    for (int b = 0; b < points / 2; ++b)
+    {
+        re[b] = scratch[(size_t) b].re;
+        im[b] = scratch[(size_t) b].im;
+    }
+}
+
+void FrameTransform::forwardScalar (const float* samples) noexcept
+{
     const int n = points;
     Complex* work = scratch.data();
 
     for (int k = 0; k < n; ++k)
-        work[k] = { data[permutation[(size_t) k]], 0.0f };
+        work[k] = { samples[permutation[(size_t) k]], 0.0f };
 
     for (const auto& stage : stages)
     {
@@ -159,7 +280,5 @@ void FrameTransform::forward (float* data) noexcept
                 radix2 (work + start, stage.stride, stage.length);
         }
     }
-
-    std::memcpy (data, work, sizeof (Complex) * (size_t) n);
 }
 } // namespace sibilo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/simd/TransformPlan.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -16,17 +18,29 @@ namespace sibilo
 // not depend on which library the framework was built with, and the engine needs
 // no framework at all. Unlike the framework's version it takes no lock and keeps
 // its scratch memory from prepare().
+//
+// From order 8 up the butterflies run on the widest vectors the processor has
+// (TransformPlan.h); each still gets its own inputs and twiddles and does the same
+// float operations, so the bins do not depend on the kernel either.
 class FrameTransform
 {
 public:
-    // Builds the twiddles and the input permutation for 2^order points. May allocate.
+    // Builds the twiddles and the layout for 2^order points with the widest kernels
+    // this processor runs, or with the given ones. May allocate.
     void prepare (int order);
+    void prepare (int order, const TransformKernels& kernels);
 
     int size() const noexcept { return points; }
 
     // data holds 2 * size() floats: size() real samples in, size() complex bins out
     // (bin b's real and imaginary parts at 2b and 2b + 1).
     void forward (float* data) noexcept;
+
+    // Bins 0 .. size() / 2 - 1 of size() real samples, their real parts to re and their
+    // imaginary parts to im (size() / 2 floats each): the same values forward() gives
+    // for these bins, for callers that need only the lower half of a real frame's
+    // spectrum (the upper half mirrors it). samples is left as it is.
+    void forwardHalf (const float* samples, float* re, float* im) noexcept;
 
 private:
     struct Complex
@@ -42,13 +56,33 @@ private:
         int stride; // twiddle step
     };
 
+    // Working memory the kernels may load from in whole aligned vectors.
+    struct alignas (64) Block
+    {
+        float values[16];
+    };
+
+    void prepareKernelLayout();
+    TransformPlan plan() noexcept;
+
+    // Below the kernels' smallest order: one butterfly at a time, the input in
+    // digit-reversed order, the bins left in `scratch`.
+    void forwardScalar (const float* samples) noexcept;
     void radix4 (Complex* block, int stride, int length) const noexcept;
     void radix2 (Complex* block, int stride, int length) const noexcept;
 
     int points = 0;
+    const TransformKernels* kernels = nullptr; // null below the kernels' smallest order
     std::vector<Complex> twiddles;
-    std::vector<int32_t> permutation; // output slot k starts from input sample permutation[k]
     std::vector<Stage> stages;        // innermost first
+    std::vector<int32_t> permutation; // output slot k starts from input sample permutation[k]
     std::vector<Complex> scratch;
+
+    // The kernels' layout (TransformPlan.h).
+    std::vector<TransformStage> middleStages;
+    std::vector<float> middleTwiddles;
+    std::vector<int32_t> tiles;
+    std::vector<float> lastTwiddles;
+    std::vector<Block> workRe, workIm;
 };
 } // namespace sibilo

@@ -87,23 +87,53 @@ void analyseFrames (SpectralEngine& e) noexcept
     for (int channel = 0; channel < 2; ++channel)
     {
         auto& c = e.channels[channel];
-        std::fill (c.work.begin(), c.work.begin() + 2 * l.fftSize, 0.0f);
+        // The windowed frame, zero beyond its taps (nothing is written there but zeros).
+        auto& frame = e.windowedTaps[channel];
         for (int k = 0; k < taps; ++k)
-            c.work[(size_t) k] = c.taps[(size_t) k] * l.window[(size_t) k];
-        std::copy (c.work.begin(), c.work.begin() + taps, e.windowedTaps[channel].begin());
+            frame[(size_t) k] = c.taps[(size_t) k] * l.window[(size_t) k];
+        if (e.framesZeroFrom[channel] > taps)
+            std::fill (frame.begin() + taps, frame.begin() + e.framesZeroFrom[channel], 0.0f);
+        e.framesZeroFrom[channel] = taps;
 
         auto& fft = l.fftSize == 8192 ? e.fft8192 : e.fft4096;
-        fft.forward (c.work.data());
+        fft.forwardHalf (frame.data(), c.work.data(), c.work.data() + SpectralEngine::maxFft / 2);
+    }
 
-        for (int b = 1; b < l.fftSize / 2; ++b)
+    // A band's bins lie side by side, so its running sum stays in a register until the
+    // band changes: the same additions in the same order as adding into the array, without
+    // a round trip through memory for each bin. Both channels' sums advance together.
+    const float* reL = e.channels[0].work.data();
+    const float* imL = reL + SpectralEngine::maxFft / 2;
+    const float* reR = e.channels[1].work.data();
+    const float* imR = reR + SpectralEngine::maxFft / 2;
+    int current = -1;
+    double sumL = 0.0, sumR = 0.0;
+    for (int b = 1; b < l.fftSize / 2; ++b)
+    {
+        const int band = l.binBand[(size_t) b];
+        if (band < 0 || l.narrow[(size_t) band])
+            continue;
+        if (band != current)
         {
-            const int band = l.binBand[(size_t) b];
-            if (band < 0 || l.narrow[(size_t) band])
-                continue;
-            const double re = c.work[2 * (size_t) b];
-            const double im = c.work[2 * (size_t) b + 1];
-            power[channel][(size_t) band] += (re * re + im * im) * l.binWeight[(size_t) b];
+            if (current >= 0)
+            {
+                power[0][(size_t) current] = sumL;
+                power[1][(size_t) current] = sumR;
+            }
+            current = band;
+            sumL = power[0][(size_t) band];
+            sumR = power[1][(size_t) band];
         }
+        const double weight = l.binWeight[(size_t) b];
+        const double xL = reL[b], yL = imL[b];
+        const double xR = reR[b], yR = imR[b];
+        sumL += (xL * xL + yL * yL) * weight;
+        sumR += (xR * xR + yR * yR) * weight;
+    }
+    if (current >= 0)
+    {
+        power[0][(size_t) current] = sumL;
+        power[1][(size_t) current] = sumR;
     }
 
     if (l.narrowCount > 0)
@@ -352,12 +382,15 @@ void processSpectralSample (SpectralEngine& engine, double left, double right) n
 
 namespace sibilo
 {
+// A batch holds at most one frame boundary, so each batch captures at most one frame.
+static_assert (TapLineJob::maxSamples <= SpectralEngine::hop);
+
 void processSpectralSamples (SpectralEngine& engine, const BandKernels& kernels, const double* left,
                              const double* right, int n, void (*onFrame) (void*, int), void* context) noexcept
 {
-    for (int start = 0; start < n; start += TapLineJob::maxSamples)
+    for (int start = 0; start < n; start += kernels.tapLineSamples)
     {
-        const int count = std::min (TapLineJob::maxSamples, n - start);
+        const int count = std::min (kernels.tapLineSamples, n - start);
 
         // The sample that meets a hop boundary is kept as the next frame's taps.
         const int untilCapture = SpectralEngine::hop - 1 - engine.hopCounter;

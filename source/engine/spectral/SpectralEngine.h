@@ -37,13 +37,14 @@ struct SpectralEngine
     {
         std::array<float, maxFrame> taps {}; // the warped frame captured for the next analysis
         std::array<double, maxFrame - 1> allpassState {};
-        std::array<float, 2 * maxFft> work {};
+        std::array<float, maxFft> work {}; // the transform's real parts, then its imaginary parts
         std::array<double, maxBands> rawMagnitude {};
         std::array<double, maxBands> levelTarget {}; // magnitude after the band delay
         std::array<double, maxBands> level {};       // the follower output, the band level
     };
     Channel channels[2];
-    std::array<float, maxFrame> windowedTaps[2] {}; // each channel's frame before the transform
+    std::array<float, maxFft> windowedTaps[2] {}; // each channel's windowed frame, zero beyond its taps
+    int framesZeroFrom[2] { maxFft, maxFft };     // where the zeros of each frame begin, at the latest
     std::array<double, maxBands * SpectralLayout::kernelCount> narrowReal[2] {};
     std::array<double, maxBands * SpectralLayout::kernelCount> narrowImaginary[2] {};
     const BandKernels* kernels; // the widest this processor runs
