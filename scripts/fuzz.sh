@@ -14,7 +14,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="${SIBILO_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 runs="${SIBILO_FUZZ_RUNS:-30000}"
 
+# -O1 with line tables, as libFuzzer's own builds use: findings still show file and line.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DSIBILO_FUZZ=ON -DSIBILO_SANITIZE=ON -DSIBILO_BUILD_APPS=OFF
 cmake --build "$build_dir" --target sibilo_state_fuzzer -j "$(nproc)"
 

@@ -145,7 +145,7 @@ TEST_P (Concurrency, StateSetFromAnotherThreadWhileTheEditorIsCreated)
 }
 
 // The message thread moves every parameter (with gestures, as an editor or a control
-// surface does) while the audio thread processes 500 blocks of 32 samples.
+// surface does) while the audio thread processes at least 500 blocks of 32 samples.
 TEST_P (Concurrency, ParameterWritesFromTheMessageThreadRaceProcessing)
 {
     constexpr int blockSize = 32;
@@ -156,11 +156,17 @@ TEST_P (Concurrency, ParameterWritesFromTheMessageThreadRaceProcessing)
     ASSERT_EQ (parameters.size(), 145u);
 
     ProblemLog log;
-    std::atomic<bool> done { false };
+    // 500 short blocks take a few milliseconds: they start with the writes and go on
+    // until three rounds of writes have met them, however the threads are scheduled.
+    constexpr int roundsDuringProcessing = 3;
+    std::atomic<bool> writing { false }, done { false };
+    std::atomic<int> rounds { 0 };
     audio.start ([&] {
+        while (! writing)
+            std::this_thread::yield();
         std::mt19937 random (41);
         juce::AudioBuffer<float> buffer (2, blockSize);
-        for (int b = 0; b < 500; ++b)
+        for (int b = 0; b < 500 || rounds < roundsDuringProcessing; ++b)
         {
             fillNoise (buffer, random, 0.5f);
             log.check (plugin->process (buffer), "block " + std::to_string (b));
@@ -170,9 +176,9 @@ TEST_P (Concurrency, ParameterWritesFromTheMessageThreadRaceProcessing)
 
     std::mt19937 random (43);
     std::uniform_real_distribution<float> anywhere (0.0f, 1.0f);
-    long writes = 0;
     std::vector<float> last (parameters.size(), 0.0f);
-    while (! done)
+    writing = true;
+    do
     {
         for (size_t i = 0; i < parameters.size(); ++i)
         {
@@ -181,13 +187,12 @@ TEST_P (Concurrency, ParameterWritesFromTheMessageThreadRaceProcessing)
             parameter.beginChangeGesture();
             plugin->setParameter (parameter, last[i]);
             parameter.endChangeGesture();
-            ++writes;
         }
+        ++rounds;
         dispatchMessages (1);
-    }
+    } while (! done);
     audio.finish();
 
-    EXPECT_GT (writes, (long) parameters.size());
     EXPECT_EQ (log.count(), 0) << log.text();
 }
 
