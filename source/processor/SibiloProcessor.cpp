@@ -36,8 +36,8 @@ SibiloProcessor::SibiloProcessor()
     {
         if (table[i].rawSlot (probe) == nullptr)
             continue; // the engine never reads the legacy FFT size
-        rawValues[i] = parameters.getRawParameterValue (juce::String (table[i].id));
-        jassert (rawValues[i] != nullptr);
+        engineParameters[i] = parameters.getParameter (juce::String (table[i].id));
+        jassert (engineParameters[i] != nullptr);
     }
 
     const auto firstSeed = (uint32_t) juce::Random::getSystemRandom().nextInt();
@@ -53,7 +53,12 @@ EngineSettings SibiloProcessor::snapshotSettings() const
     RawParameterValues values;
     for (size_t i = 0; i < table.size(); ++i)
         if (auto* slot = table[i].rawSlot (values))
-            *slot = rawValues[i]->load();
+        {
+            // Lock-free: the normalised value is one atomic; denormalised exactly as the
+            // value tree's raw value is.
+            const auto* parameter = engineParameters[i];
+            *slot = parameter->convertFrom0to1 (parameter->getValue());
+        }
     return convertSettings (values);
 }
 

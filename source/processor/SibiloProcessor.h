@@ -78,8 +78,11 @@ private:
 
     PublishedValues published;
 
-    // The lock-free raw value of every parameter in host order (none for the legacy fftSize).
-    std::array<std::atomic<float>*, parameterCount> rawValues {};
+    // Every parameter the engine reads, in host order (none for the legacy fftSize). Its
+    // value is read from the parameter itself, not from the value tree's raw value: that
+    // follows only through listener notification, which a host's change made on the audio
+    // thread defers to the message thread.
+    std::array<juce::RangedAudioParameter*, parameterCount> engineParameters {};
 
     std::unique_ptr<HostBridge> bridge;
     std::unique_ptr<BlockPipeline> pipeline;

@@ -3,8 +3,11 @@
 
 #include "RenderTestSupport.h"
 
+#include "engine/settings/ParameterTable.h"
+
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 using namespace sibilo::rendertest;
 
@@ -149,5 +152,64 @@ TEST_F (Host, Lv2AsACompensatingDawEqualsTheCompensatedRenderAtAnyLatency)
             EXPECT_GT (mismatches ("plain.wav"), 0) << "the plain transport lays the noise out like the DAW";
         else
             EXPECT_EQ (mismatches ("plain.wav"), 0);
+    }
+}
+
+// Hosts give the block lengths in different ways: 4-byte atom:Int values, 8-byte ones of
+// -1 (Audacity 3.2), or no options at all. The plug-in runs with each and gives the
+// same output.
+TEST_F (Host, Lv2RunsWithTheBlockLengthsEveryHostGives)
+{
+    constexpr double rate = 48000.0;
+    constexpr int second = 48000;
+    writeAudio (file ("in.wav"), busySignal (2, second, rate), rate, true);
+    setenv ("LV2_PATH", SIBILO_LV2_DIR, 1);
+
+    for (const juce::String options : { "standard", "wide", "none" })
+    {
+        SCOPED_TRACE (options.toStdString());
+        const auto run = runProgram ({ SIBILO_LV2_HOST_EXE, SIBILO_LV2_URI, file ("in.wav").getFullPathName(),
+                                       file (options + ".wav").getFullPathName(), "--options", options, "--set",
+                                       "carrier=1", "--set", "mode=1" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+    }
+    EXPECT_GT (rms (readAudio (file ("standard.wav")).samples, 0, second), 1.0e-3);
+    EXPECT_TRUE (file ("wide.wav").hasIdenticalContentTo (file ("standard.wav")));
+    EXPECT_TRUE (file ("none.wav").hasIdenticalContentTo (file ("standard.wav")));
+}
+
+// What a host that shows the plug-in's properties learns from it: every value after the
+// first block without asking, every value again when it sends a patch:Get, the values it
+// set itself among them; and the class lilv files the plug-in under, with the system's
+// LV2 schemas loaded as in a host.
+TEST_F (Host, Lv2TellsTheHostEveryValueAndItsClass)
+{
+    constexpr double rate = 48000.0;
+    writeAudio (file ("in.wav"), busySignal (2, 4800, rate), rate, true);
+    setenv ("LV2_PATH", (juce::String (SIBILO_LV2_DIR) + ":/usr/lib/lv2").toRawUTF8(), 1);
+
+    const auto run = runProgram ({ SIBILO_LV2_HOST_EXE, SIBILO_LV2_URI, file ("in.wav").getFullPathName(),
+                                   file ("out.wav").getFullPathName(), "--set", "bands=64", "--set", "gain=-6", "--set",
+                                   "carrier=4", "--report", file ("report.txt").getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto report = juce::StringArray::fromLines (file ("report.txt").loadFileAsString());
+
+    EXPECT_TRUE (report.contains ("class http://lv2plug.in/ns/lv2core#SpectralPlugin")) << report.joinIntoString ("\n");
+    const auto& table = sibilo::parameterTable();
+    EXPECT_TRUE (report.contains ("sent after the first block " + juce::String ((int) table.size())));
+
+    std::map<juce::String, double> values;
+    for (const auto& line : report)
+        if (line.startsWith ("value "))
+            values[line.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false)] =
+                line.fromLastOccurrenceOf (" ", false, false).getDoubleValue();
+    ASSERT_EQ (values.size(), table.size());
+
+    const std::map<juce::String, double> set { { "bands", 64.0 }, { "gain", -6.0 }, { "carrier", 4.0 } };
+    for (const auto& spec : table)
+    {
+        const auto it = set.find (spec.id);
+        const auto expected = it != set.end() ? it->second : spec.defaultValue;
+        EXPECT_NEAR (values[spec.id], expected, 1.0e-4 * std::max (1.0, std::abs (expected))) << spec.id;
     }
 }

@@ -18,7 +18,17 @@
 //
 // Usage: sibilo_lv2_offline_host PLUGIN_URI INPUT.wav OUTPUT.wav [--block N]
 //            [--transport plain|compensated] [--set ID=VALUE]... [--save-state FILE]
-// --save-state writes the plug-in's state after the run, as lilv saves it (Turtle).
+//            [--load-state FILE] [--options standard|wide|none] [--report FILE]
+// --save-state writes the plug-in's state after the run as lilv saves it: Turtle text
+// for a name ending in .ttl, otherwise a state folder (manifest.ttl and state.ttl).
+// --load-state restores a state or preset file (Turtle) before the first block, as a
+// host loads a preset.
+// --options says how the block lengths are given: as 4-byte atom:Int values (the
+// default), as 8-byte atom:Int values of -1 (as Audacity gives them), or not at all
+// (no options and no bounded block length).
+// --report writes what the plug-in told the host: its class as lilv files it, the
+// number of values it sent after the first block, and its answer to a patch:Get sent
+// after the last block ("value ID VALUE" per property).
 // Plug-ins are found on LV2_PATH. The output is 32-bit float, one channel per
 // audio output.
 
@@ -30,6 +40,7 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
@@ -138,9 +149,9 @@ struct Transport
 };
 
 // An input sequence: the transport's time:Position (if the host reports one), then
-// one patch:Set per setting, all at frame 0.
+// one patch:Set per setting, all at frame 0, then a patch:Get for every property if asked.
 void writeEvents (Port& port, UridMap& urids, const std::string& pluginUri, const std::vector<Setting>& settings,
-                  const Transport* transport)
+                  const Transport* transport, bool askForValues = false)
 {
     LV2_Atom_Forge forge;
     lv2_atom_forge_init (&forge, &urids.mapData);
@@ -170,8 +181,45 @@ void writeEvents (Port& port, UridMap& urids, const std::string& pluginUri, cons
         lv2_atom_forge_float (&forge, setting.value);
         lv2_atom_forge_pop (&forge, &object);
     }
+    if (askForValues)
+    {
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Get));
+        lv2_atom_forge_pop (&forge, &object);
+    }
     lv2_atom_forge_pop (&forge, &sequence);
 }
+
+// The plug-in's patch:Set messages in an output sequence, as (property, value).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wparentheses" // in the sequence iteration macro
+std::vector<std::pair<std::string, float>> valuesSent (const Port& port, UridMap& urids)
+{
+    std::vector<std::pair<std::string, float>> values;
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (port.atom.data());
+    if (sequence->atom.type != urids.map (LV2_ATOM__Sequence))
+        return values;
+    LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+    {
+        if (event->body.type != urids.map (LV2_ATOM__Object))
+            continue;
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+        if (object->body.otype != urids.map (LV2_PATCH__Set))
+            continue;
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get (object, urids.map (LV2_PATCH__property), &property, urids.map (LV2_PATCH__value), &value,
+                             0);
+        if (property == nullptr || value == nullptr || property->type != urids.map (LV2_ATOM__URID)
+            || value->type != urids.map (LV2_ATOM__Float))
+            continue;
+        const auto* uri = urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
+        values.emplace_back (uri != nullptr ? uri : "", reinterpret_cast<const LV2_Atom_Float*> (value)->body);
+    }
+    return values;
+}
+#pragma GCC diagnostic pop
 
 void resetSequence (Port& port, UridMap& urids)
 {
@@ -191,9 +239,30 @@ void resetSequence (Port& port, UridMap& urids)
     }
 }
 
-int run (const std::string& pluginUri, const juce::File& inputFile, const juce::File& outputFile, int blockSize,
-         bool compensated, const std::vector<Setting>& settings, const std::string& stateFile)
+enum class BlockLengthOptions
 {
+    standard,
+    wide,
+    none
+};
+
+struct HostOptions
+{
+    int blockSize = 512;
+    bool compensated = false;
+    std::vector<Setting> settings;
+    std::string stateFile, loadStateFile, reportFile;
+    BlockLengthOptions blockLengths = BlockLengthOptions::standard;
+};
+
+int run (const std::string& pluginUri, const juce::File& inputFile, const juce::File& outputFile,
+         const HostOptions& hostOptions)
+{
+    const auto blockSize = hostOptions.blockSize;
+    const auto compensated = hostOptions.compensated;
+    const auto& settings = hostOptions.settings;
+    const auto& stateFile = hostOptions.stateFile;
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (inputFile));
@@ -280,11 +349,27 @@ int run (const std::string& pluginUri, const juce::File& inputFile, const juce::
         { LV2_OPTIONS_INSTANCE, 0, urids.map (sampleRateOption), sizeof (float), floatType, &sampleRate },
         { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
     };
+    // The block lengths as Audacity 3.2 gives them: 8-byte atom:Int values, all -1.
+    int64_t unknownLength = -1;
+    const LV2_Options_Option wideOptions[] = {
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int64_t), intType,
+          &unknownLength },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int64_t), intType,
+          &unknownLength },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__nominalBlockLength), sizeof (int64_t), intType,
+          &unknownLength },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (sampleRateOption), sizeof (float), floatType, &sampleRate },
+        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+    };
     const LV2_Feature mapFeature { LV2_URID__map, &urids.mapData };
     const LV2_Feature unmapFeature { LV2_URID__unmap, &urids.unmapData };
-    const LV2_Feature optionsFeature { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options) };
+    const auto* givenOptions = hostOptions.blockLengths == BlockLengthOptions::wide ? wideOptions : options;
+    const LV2_Feature optionsFeature { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (givenOptions) };
     const LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    const LV2_Feature* features[] = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+    const LV2_Feature* allFeatures[] = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+    const LV2_Feature* featuresWithoutOptions[] = { &mapFeature, &unmapFeature, nullptr };
+    const auto* const* features =
+        hostOptions.blockLengths == BlockLengthOptions::none ? featuresWithoutOptions : allFeatures;
 
     auto* instance = lilv_plugin_instantiate (plugin, rate, features);
     if (instance == nullptr)
@@ -310,11 +395,27 @@ int run (const std::string& pluginUri, const juce::File& inputFile, const juce::
         return (int64_t) 0;
     };
 
+    if (! hostOptions.loadStateFile.empty())
+    {
+        auto* state =
+            lilv_state_new_from_file (world.get(), &urids.mapData, nullptr, hostOptions.loadStateFile.c_str());
+        if (state == nullptr)
+            return fail ("cannot read the state " + hostOptions.loadStateFile);
+        const auto ignorePortValue = [] (const char*, void*, const void*, uint32_t, uint32_t) {};
+        lilv_state_restore (state, instance, ignorePortValue, nullptr, 0, features);
+        lilv_state_free (state);
+    }
+
+    // What the plug-in sent the host, the last value of each property winning.
+    std::vector<std::pair<std::string, float>> sentValues;
+    size_t sentAfterFirstBlock = 0;
+    int blocksRun = 0;
+
     // One block: input from `inputStart` (silence outside the file), the events, and
     // the outputs copied to `outputStart` unless it is negative.
     juce::AudioBuffer<float> output (audioOutputs, length);
     const auto runBlock = [&] (int64_t inputStart, int n, const std::vector<Setting>& blockSettings,
-                               const Transport* transport, int64_t outputStart) {
+                               const Transport* transport, int64_t outputStart, bool askForValues = false) {
         for (auto& port : ports)
         {
             if (port.kind == PortKind::audioIn)
@@ -326,13 +427,20 @@ int run (const std::string& pluginUri, const juce::File& inputFile, const juce::
                         input.getReadPointer (input.getNumChannels() == 1 ? 0 : port.channel, (int) inputStart),
                         available, port.audio.begin());
             }
-            else if (port.kind == PortKind::atomIn && (transport != nullptr || ! blockSettings.empty()))
-                writeEvents (port, urids, pluginUri, blockSettings, transport);
+            else if (port.kind == PortKind::atomIn && (transport != nullptr || ! blockSettings.empty() || askForValues))
+                writeEvents (port, urids, pluginUri, blockSettings, transport, askForValues);
             else if (port.kind == PortKind::atomIn || port.kind == PortKind::atomOut)
                 resetSequence (port, urids);
         }
 
         lilv_instance_run (instance, (uint32_t) n);
+
+        for (const auto& port : ports)
+            if (port.kind == PortKind::atomOut)
+                for (auto& sent : valuesSent (port, urids))
+                    sentValues.push_back (std::move (sent));
+        if (++blocksRun == 1)
+            sentAfterFirstBlock = sentValues.size();
 
         if (outputStart >= 0)
             for (auto& port : ports)
@@ -360,6 +468,23 @@ int run (const std::string& pluginUri, const juce::File& inputFile, const juce::
                       position == 0 ? settings : std::vector<Setting> {}, nullptr, position);
         std::cerr << "latency " << reportedLatency() << " samples (not compensated)\n";
     }
+    if (! hostOptions.reportFile.empty())
+    {
+        // Forget what was sent so far: the report's values are the answer to the question.
+        sentValues.clear();
+        runBlock (length, std::min (blockSize, 64), {}, nullptr, -1, true);
+
+        std::string report = "class ";
+        report += lilv_node_as_uri (lilv_plugin_class_get_uri (lilv_plugin_get_class (plugin)));
+        report += "\nsent after the first block " + std::to_string (sentAfterFirstBlock) + "\n";
+        const auto prefix = pluginUri + ":";
+        for (const auto& [property, value] : sentValues)
+            if (property.rfind (prefix, 0) == 0)
+                report +=
+                    "value " + property.substr (prefix.size()) + " " + juce::String (value, 6).toStdString() + "\n";
+        if (! juce::File (hostOptions.reportFile).replaceWithText (report))
+            return fail ("cannot write the report to " + hostOptions.reportFile);
+    }
     if (! stateFile.empty())
     {
         // As a host saves a session: the plug-in's own state, no port values.
@@ -370,10 +495,21 @@ int run (const std::string& pluginUri, const juce::File& inputFile, const juce::
         };
         auto* state = lilv_state_new_from_instance (plugin, instance, &urids.mapData, nullptr, nullptr, nullptr,
                                                     nullptr, noPortValues, nullptr, LV2_STATE_IS_POD, features);
-        auto* text = lilv_state_to_string (world.get(), &urids.mapData, &urids.unmapData, state,
-                                           "urn:sibilo:saved-state", nullptr);
-        const bool written = text != nullptr && juce::File (stateFile).replaceWithText (juce::String::fromUTF8 (text));
-        lilv_free (text);
+        bool written = false;
+        if (juce::File (stateFile).hasFileExtension ("ttl"))
+        {
+            auto* text = lilv_state_to_string (world.get(), &urids.mapData, &urids.unmapData, state,
+                                               "urn:sibilo:saved-state", nullptr);
+            written = text != nullptr && juce::File (stateFile).replaceWithText (juce::String::fromUTF8 (text));
+            lilv_free (text);
+        }
+        else
+        {
+            // A state folder, as jalv and Ardour keep one: manifest.ttl and state.ttl.
+            written = lilv_state_save (world.get(), &urids.mapData, &urids.unmapData, state, nullptr, stateFile.c_str(),
+                                       "state.ttl")
+                      == 0;
+        }
         lilv_state_free (state);
         if (! written)
             return fail ("cannot write the state to " + stateFile);
@@ -398,39 +534,45 @@ int main (int argc, char* argv[])
 {
     const auto usage = [] {
         std::cerr << "Usage: sibilo_lv2_offline_host PLUGIN_URI INPUT.wav OUTPUT.wav [--block N]"
-                     " [--transport plain|compensated] [--set ID=VALUE]... [--save-state FILE]\n";
+                     " [--transport plain|compensated] [--set ID=VALUE]... [--save-state FILE]"
+                     " [--load-state FILE] [--options standard|wide|none] [--report FILE]\n";
         return 2;
     };
     if (argc < 4)
         return usage();
 
-    int blockSize = 512;
-    bool compensated = false;
-    std::vector<Setting> settings;
-    std::string stateFile;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto path = [&] (const std::string& name) { return cwd.getChildFile (name).getFullPathName().toStdString(); };
+    HostOptions options;
     for (int i = 4; i + 1 < argc; i += 2)
     {
         const std::string option = argv[i], value = argv[i + 1];
         if (option == "--block")
-            blockSize = std::atoi (value.c_str());
+            options.blockSize = std::atoi (value.c_str());
         else if (option == "--save-state")
-            stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (value).getFullPathName().toStdString();
+            options.stateFile = path (value);
+        else if (option == "--load-state")
+            options.loadStateFile = path (value);
+        else if (option == "--report")
+            options.reportFile = path (value);
+        else if (option == "--options" && (value == "standard" || value == "wide" || value == "none"))
+            options.blockLengths = value == "wide"   ? BlockLengthOptions::wide
+                                   : value == "none" ? BlockLengthOptions::none
+                                                     : BlockLengthOptions::standard;
         else if (option == "--transport" && (value == "plain" || value == "compensated"))
-            compensated = value == "compensated";
+            options.compensated = value == "compensated";
         else if (option == "--set" && value.find ('=') != std::string::npos)
         {
             const auto equals = value.find ('=');
-            settings.push_back ({ value.substr (0, equals), std::stof (value.substr (equals + 1)) });
+            options.settings.push_back ({ value.substr (0, equals), std::stof (value.substr (equals + 1)) });
         }
         else
             return usage();
     }
     if ((argc - 4) % 2 != 0)
         return usage();
-    if (blockSize < 1 || blockSize > 65536)
+    if (options.blockSize < 1 || options.blockSize > 65536)
         return fail ("the block size must be 1 to 65536");
 
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-    return run (argv[1], cwd.getChildFile (argv[2]), cwd.getChildFile (argv[3]), blockSize, compensated, settings,
-                stateFile);
+    return run (argv[1], cwd.getChildFile (argv[2]), cwd.getChildFile (argv[3]), options);
 }

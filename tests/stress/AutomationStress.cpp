@@ -54,4 +54,36 @@ TEST_P (Automation, EveryParameterEvery32Samples)
     EXPECT_EQ (log.count(), 0) << log.text();
 }
 
+// The host's own bypass switched on and off while audio runs: the VST3 bypass parameter,
+// and LV2's enable port, which the plug-in follows by moving its bypass parameter.
+TEST_P (Automation, HostBypassSwitchedWhileProcessing)
+{
+    constexpr int blockSize = 256;
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepare (48000.0, blockSize);
+    auto* bypass = plugin->plugin().getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+
+    ProblemLog log;
+    long events = 0;
+    audio.run ([&] {
+        std::mt19937 random (29);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int block = 0; block < 400; ++block)
+        {
+            if (block % 4 == 0)
+            {
+                plugin->setParameter (*bypass, (block / 4) % 2 == 0 ? 1.0f : 0.0f);
+                ++events;
+            }
+            fillNoise (buffer, random, 0.5f);
+            log.check (plugin->process (buffer), "block " + std::to_string (block));
+        }
+    });
+
+    StressSummary::get().noteAutomationEvents (events);
+    EXPECT_EQ (log.count(), 0) << log.text();
+}
+
 SIBILO_FOR_BOTH_FORMATS (Automation);

@@ -63,7 +63,7 @@ int main (int argc, char** argv)
     std::cout << summary.describe (audioThreadProbeAvailable(), underThreadSanitizer());
 
     int status = result;
-    if (audioThreadProbeAvailable() && summary.callsOfOrdinaryBlocks().total() != 0)
+    if (audioThreadProbeAvailable() && summary.callsOfAllBlocks().total() != 0)
         status = 1;
     if (underThreadSanitizer() && summary.sanitizerReports() != 0)
         status = 1;

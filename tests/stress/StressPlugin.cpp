@@ -120,11 +120,6 @@ BlockResult StressPlugin::process (juce::AudioBuffer<float>& buffer)
 
 bool callsAreAllowed (const BlockResult& result)
 {
-    if (result.latencyChanged)
-        return true; // the framework's notification; counted apart in the summary
-    if (result.parameterChanges > 0)
-        return result.calls.total() == result.calls.locks()
-               && result.calls.locks() <= frameworkLocksPerParameterChange * (long) result.parameterChanges;
     return result.calls.total() == 0;
 }
 

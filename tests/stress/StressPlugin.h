@@ -65,12 +65,9 @@ private:
     int changesOfLastBlock = 0;
 };
 
-// The framework notifies a parameter's listeners from the audio thread when a host
-// change reaches it, under the parameter's listener lock and the parameter tree's
-// lock: at most this many lock calls per change, and nothing else.
-inline constexpr int frameworkLocksPerParameterChange = 2;
-
-// Whether the calls a block made are the framework's own notifications at most.
+// Whether a block made no call at all: none may, whether it received host parameter
+// changes or changed the latency (the framework tells the listeners and the host of
+// those later, on the message thread).
 bool callsAreAllowed (const BlockResult& result);
 
 // Collects what went wrong in many process calls, so that a case reports the count

@@ -67,12 +67,16 @@ long StressSummary::sanitizerReports() const
     return sanitizerReportCount.load();
 }
 
-ProbeCounts StressSummary::callsOfOrdinaryBlocks() const
+ProbeCounts StressSummary::callsOfAllBlocks() const
 {
     const std::lock_guard<std::mutex> hold (lock);
     ProbeCounts sum;
     for (const auto& [name, f] : formats)
+    {
         sum += f.ordinaryCalls;
+        sum += f.parameterChangeCalls;
+        sum += f.latencyChangeCalls;
+    }
     return sum;
 }
 
@@ -116,9 +120,9 @@ std::string StressSummary::describe (bool probeAvailable, bool underThreadSaniti
             << " blocks: allocations " << f.ordinaryCalls.allocations() << ", releases " << f.ordinaryCalls.releases()
             << ", locks " << f.ordinaryCalls.locks() << "\n";
         out << "  " << name << " blocks receiving host parameter changes: " << f.parameterChangeBlocks
-            << ", the framework's listener calls in them: " << f.parameterChangeCalls.describe() << "\n";
+            << ", calls in them: " << f.parameterChangeCalls.describe() << "\n";
         out << "  " << name << " blocks changing the latency: " << f.latencyChangeBlocks
-            << ", the framework's notification calls in them: " << f.latencyChangeCalls.describe() << "\n";
+            << ", calls in them: " << f.latencyChangeCalls.describe() << "\n";
         out << "  " << name << " host side (the framework's hosting code in this program, not the plug-in): "
             << f.hostSideCalls.describe() << "\n";
     }

@@ -31,9 +31,9 @@ public:
     void noteSanitizerReport() noexcept;
     long sanitizerReports() const;
 
-    // Calls seen in process calls that neither changed the latency nor received
-    // parameter changes.
-    ProbeCounts callsOfOrdinaryBlocks() const;
+    // Calls seen in process calls of every kind: ordinary blocks, blocks that received
+    // parameter changes and blocks that changed the latency.
+    ProbeCounts callsOfAllBlocks() const;
 
     std::string describe (bool probeAvailable, bool underThreadSanitizer) const;
 
@@ -44,7 +44,7 @@ private:
         long blocks = 0;
         long latencyChangeBlocks = 0;
         long parameterChangeBlocks = 0;
-        ProbeCounts ordinaryCalls; // blocks without either change: must be none
+        ProbeCounts ordinaryCalls; // blocks without either change
         ProbeCounts latencyChangeCalls;
         ProbeCounts parameterChangeCalls;
         ProbeCounts hostSideCalls;
