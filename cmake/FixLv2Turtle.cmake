@@ -24,6 +24,28 @@ function(remove_list_item text_var predicate item)
     set(${text_var} "${text}" PARENT_SCOPE)
 endfunction()
 
+# Removes from `text` the first block that runs from `first` to `last` (both included)
+# and gives it back in `block_var` (empty when there is none).
+function(cut_block text_var first last block_var)
+    set(text "${${text_var}}")
+    set(${block_var} "" PARENT_SCOPE)
+    string(FIND "${text}" "${first}" start)
+    if(start EQUAL -1)
+        return()
+    endif()
+    string(SUBSTRING "${text}" ${start} -1 tail)
+    string(FIND "${tail}" "${last}" end)
+    if(end EQUAL -1)
+        return()
+    endif()
+    string(LENGTH "${last}" last_length)
+    math(EXPR block_length "${end} + ${last_length}")
+    string(SUBSTRING "${tail}" 0 ${block_length} block)
+    string(REPLACE "${block}" "" text "${text}")
+    set(${text_var} "${text}" PARENT_SCOPE)
+    set(${block_var} "${block}" PARENT_SCOPE)
+endfunction()
+
 # dsp.ttl ----------------------------------------------------------------------
 file(READ "${BUNDLE}/dsp.ttl" dsp)
 
@@ -35,10 +57,23 @@ string(REGEX REPLACE "\n\t\trdf:value (-?[0-9]+) ;" "\n\t\trdf:value \\1.0 ;" ds
 # lv2:portProperty belongs to ports; the parameters' scale points stay.
 string(REGEX REPLACE "\n\tlv2:portProperty [^;\n]*;" "" dsp "${dsp}")
 
-# doap:maintainer, doap:release and doap:license describe a doap:Project.
-string(REPLACE "\n\ta lv2:Plugin ;\n" "\n\ta lv2:Plugin , doap:Project ;\n" dsp "${dsp}")
-if(LICENSE AND NOT dsp MATCHES "doap:license")
-    string(REGEX REPLACE "(\n\tdoap:name \"[^\"]*\" ;\n)" "\\1\tdoap:license <${LICENSE}> ;\n" dsp "${dsp}")
+# The plug-in's class: hosts file it by its most specific type, and a vocoder works on
+# the input's spectral envelope. doap:maintainer, doap:release and doap:license describe
+# a doap:Project, so they move to a project node of their own that the plug-in names
+# with lv2:project (where lilv looks for the author); typing the plug-in itself a
+# doap:Project made lilv-based hosts file it under "Project".
+if(NOT dsp MATCHES "lv2:project")
+    string(REGEX MATCH "\n\tdoap:name \"[^\"]*\" ;\n" name_line "${dsp}")
+    cut_block(dsp "\tdoap:maintainer [\n" "\n\t] ;\n" maintainer)
+    cut_block(dsp "\tdoap:release [\n" "\n\t] ;\n" release)
+    set(project "\nplug:project\n\ta doap:Project ;${name_line}")
+    if(LICENSE)
+        string(APPEND project "\tdoap:license <${LICENSE}> ;\n")
+    endif()
+    string(APPEND project "${maintainer}${release}")
+    string(REGEX REPLACE " ;\n$" " .\n" project "${project}")
+    string(REPLACE "\n\ta lv2:Plugin ;\n" "\n\ta lv2:Plugin , lv2:SpectralPlugin ;\n\tlv2:project plug:project ;\n" dsp "${dsp}")
+    string(APPEND dsp "${project}")
 endif()
 file(WRITE "${BUNDLE}/dsp.ttl" "${dsp}")
 

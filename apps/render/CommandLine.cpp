@@ -210,6 +210,11 @@ Settings:
                       by index or text (--set carrier=Sine, --set mode=1),
                       switches as 0/1/on/off/true/false. --list shows them all.
   --state FILE        Load a saved plug-in state first; --set applies on top.
+                      Any form hosts save, found by its content: the
+                      plug-in's own state (--save-state), a base64 chunk of it
+                      or of its VST3 state (as Ardour keeps it in a session),
+                      a VST3 preset (.vstpreset), an LV2 state folder or
+                      preset bundle (jalv, Ardour) or its state.ttl.
   --sweep ID=V1,V2,.. Render every input once per value, the value added to
                       the output's name (speech_bands=8.wav). Several sweeps
                       render every combination.
@@ -258,7 +263,11 @@ Damaged files:
 Other:
   --spectrogram PNG   Draw the input's and the output's spectrograms.
   --save-state FILE   Write the state in effect (after --set) to FILE. Without
-                      INPUT and OUTPUT, only the state is written.
+                      INPUT and OUTPUT, only the state is written. A name
+                      ending in .vstpreset writes a VST3 preset, one ending in
+                      .lv2 an LV2 preset bundle (a folder; put it in ~/.lv2
+                      for LV2 hosts to list it); any other the plug-in's own
+                      state.
   --quiet, -q         Print nothing but problems.
   --list              List every parameter: ID, value in effect (after --state
                       and --set), name, default, range or choices.
