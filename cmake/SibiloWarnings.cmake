@@ -7,11 +7,6 @@ set(SIBILO_WARNING_FLAGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-
 set(SIBILO_ENGINE_FLAGS -ffp-contract=off)
 
 function(sibilo_add_sources target)
-    cmake_parse_arguments(ARG "ENGINE" "" "" ${ARGN})
-    target_sources(${target} PRIVATE ${ARG_UNPARSED_ARGUMENTS})
-    set(flags ${SIBILO_WARNING_FLAGS})
-    if(ARG_ENGINE)
-        list(APPEND flags ${SIBILO_ENGINE_FLAGS})
-    endif()
-    set_source_files_properties(${ARG_UNPARSED_ARGUMENTS} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${flags}")
+    target_sources(${target} PRIVATE ${ARGN})
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${SIBILO_WARNING_FLAGS}")
 endfunction()

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Builds the state-loading fuzzer with clang, libFuzzer, ASan and UBSan, and runs it
-# for a bounded number of inputs from a seed corpus of valid and migrated states and
-# of the damaged states kept in tests/fuzz/regressions.
+# Builds the state fuzzer with clang, libFuzzer, ASan and UBSan (the state library and the
+# framework's core only) and runs it for a bounded number of inputs from a seed corpus of
+# valid and migrated states (written by the processor itself, from the main build) and
+# of the damaged states kept in tests/fuzz/regressions. The state tests of the main
+# build then replay the corpus the run leaves through the whole processor.
 #
 #   scripts/fuzz.sh                              30 000 inputs (the test command)
 #   SIBILO_FUZZ_RUNS=1000000 scripts/fuzz.sh     the long run
 #
-# Fails when an input crashes, trips a sanitizer, breaks the loader's promises, or
+# Fails when an input crashes, trips a sanitizer, breaks the reader's promises, or
 # takes longer than 10 s (libFuzzer's timeout), and when the whole run overruns its
 # time budget. Findings are kept in build-fuzz/fuzz-findings/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="${SIBILO_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+main_build_dir="${SIBILO_BUILD_DIR:-$root/build}"
 runs="${SIBILO_FUZZ_RUNS:-30000}"
 
 # -O1 with line tables, as libFuzzer's own builds use: findings still show file and line.
@@ -25,7 +28,12 @@ corpus="$build_dir/state-corpus"
 findings="$build_dir/fuzz-findings"
 log="$build_dir/fuzz.log"
 rm -rf "$corpus" "$findings" && mkdir -p "$corpus" "$findings"
-(cd "$build_dir" && "$fuzzer" --write-corpus state-corpus)
+# The seeds come from the processor itself, so from the main build.
+if [ ! -f "$main_build_dir/build.ninja" ]; then
+    cmake -S "$root" -B "$main_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build "$main_build_dir" --target sibilo_state_corpus -j "$(nproc)"
+"$main_build_dir/tests/sibilo_state_corpus" "$corpus"
 cp "$root"/tests/fuzz/regressions/* "$corpus"/
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"

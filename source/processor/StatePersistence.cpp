@@ -1,9 +1,7 @@
 #include "processor/StatePersistence.h"
 
-#include "processor/ParameterLayout.h"
-#include "processor/SibiloProcessor.h"
+#include "engine/settings/ParameterTable.h"
 #include "processor/StateXmlReader.h"
-#include "processor/UiLanguage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,7 +184,7 @@ void migrateState (juce::ValueTree& tree)
 {
     for (int n = 1; n <= maxBands; ++n)
     {
-        const auto id = bandGainId (n);
+        const juce::String id (bandGainParameterId (n));
         if (! hasChildWithId (tree, id))
             appendParameterEntry (tree, id, 0.0);
     }
@@ -216,34 +214,21 @@ void migrateState (juce::ValueTree& tree)
     }
 }
 
-} // namespace StatePersistence
-
-void SibiloProcessor::getStateInformation (juce::MemoryBlock& destData)
+std::optional<LoadedState> readState (const void* data, int64_t sizeInBytes)
 {
-    auto tree = parameters.copyState();
-    tree.setProperty (StatePersistence::languageAttribute, uiLanguageCode (uiLanguage.get()), nullptr);
-
-    if (const auto xml = tree.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void SibiloProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = StatePersistence::unwrapStateXml (data, sizeInBytes);
+    const auto xml = unwrapStateXml (data, sizeInBytes);
     // The root tag is compared ignoring letter case, as JUCE's tag comparison does (without
     // its debug assertion for a case-only match).
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
-        return;
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType))
+        return std::nullopt;
 
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid())
-        return;
+        return std::nullopt;
 
-    StatePersistence::migrateState (tree);
-
-    const auto code = tree.getProperty (StatePersistence::languageAttribute, "en").toString();
-    uiLanguage.set (uiLanguageFromCode (code.toStdString()));
-
-    parameters.replaceState (tree);
+    migrateState (tree);
+    const auto code = tree.getProperty (languageAttribute, "en").toString();
+    return LoadedState { tree, uiLanguageFromCode (code.toStdString()) };
 }
+} // namespace StatePersistence
 } // namespace sibilo

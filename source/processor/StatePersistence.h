@@ -1,9 +1,12 @@
 #pragma once
 
+#include "processor/UiLanguage.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace sibilo
 {
@@ -24,6 +27,19 @@ std::unique_ptr<juce::XmlElement> unwrapStateXml (const void* data, int64_t size
 // Brings a loaded tree of an earlier version up to date: adds missing band gains and
 // later parameters with fixed values, drops band gains beyond 128, clamps the band count.
 void migrateState (juce::ValueTree& tree);
+
+// A saved state read for loading: the parameter tree brought up to date and the
+// interface language it names.
+struct LoadedState
+{
+    juce::ValueTree tree;
+    UiLanguage language = UiLanguage::english;
+};
+
+// Everything loading does before the parameters take the values: the XML read out of
+// the block, its root checked (in any letter case), the tree migrated, the language
+// decoded. Nothing for a block that is not a state of this plug-in.
+std::optional<LoadedState> readState (const void* data, int64_t sizeInBytes);
 
 // The decimal integer at the start of text: leading white space skipped, an optional
 // sign, digits up to the first other character; 0 if there are none. Saturates

@@ -2,11 +2,14 @@
 #include "processor/ParameterLayout.h"
 #include "processor/StatePersistence.h"
 #include "support/ProcessorHelpers.h"
+#include "support/StateCorpus.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -395,6 +398,55 @@ TEST (StateRobustness, DamagedTextsCannotHangTheLoader)
         ASSERT_TRUE (fixture.loadFileAsData (block));
         auto p = std::make_unique<SibiloProcessor>();
         EXPECT_TRUE (loadsWithin (p, block, std::chrono::seconds (5))) << fixture.getFileName();
+    }
+}
+
+// The state fuzzer reads states with the state library alone. Here every input it keeps
+// goes through the whole processor: its seeds, the regressions, and the corpus a fuzz
+// run leaves behind (SIBILO_STATE_CORPUS_DIR, when there is one). Each loads, leaves
+// every value in range and the language valid, and the audio path processes it.
+TEST (StateRobustness, FuzzerInputsLoadAndTheAudioPathCopes)
+{
+    auto inputs = seedStates();
+    std::vector<juce::File> files;
+    files.push_back (juce::File (SIBILO_STATE_REGRESSIONS_DIR));
+    if (const char* corpus = std::getenv ("SIBILO_STATE_CORPUS_DIR"))
+        files.push_back (juce::File (corpus));
+    for (const auto& folder : files)
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        {
+            juce::MemoryBlock block;
+            if (file.getSize() <= (1 << 20) && file.loadFileAsData (block))
+                inputs.emplace_back (file.getFileName(), block);
+        }
+    ASSERT_GE (inputs.size(), seedStates().size() + 1);
+
+    auto p = std::make_unique<SibiloProcessor>();
+    p->prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    int problems = 0;
+    for (const auto& [name, block] : inputs)
+    {
+        p->setStateInformation (block.getData(), (int) block.getSize());
+
+        bool inRange = p->uiLanguage.rawValue() >= 0 && p->uiLanguage.rawValue() < uiLanguageCount;
+        for (auto* parameter : p->getParameters())
+            inRange = inRange && parameter->getValue() >= 0.0f && parameter->getValue() <= 1.0f;
+
+        buffer.clear();
+        buffer.setSample (0, 0, 1.0f);
+        p->processBlock (buffer, midi);
+        bool finite = true;
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                finite = finite && std::isfinite (buffer.getSample (ch, i));
+
+        if (! inRange || ! finite)
+            ADD_FAILURE() << name << (inRange ? "" : ": a value out of range") << (finite ? "" : ": output not finite");
+        problems += inRange && finite ? 0 : 1;
+        if (problems > 8)
+            break;
     }
 }
 

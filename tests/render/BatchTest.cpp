@@ -1,6 +1,6 @@
 // Batches and sweeps: sibilo-render over folders of files made by the tests.
 
-#include "RenderTestSupport.h"
+#include "support/RenderTestSupport.h"
 
 #include <csignal>
 #include <map>

@@ -1,7 +1,7 @@
 // Inputs whose headers claim more audio than the files hold: refused, or with
 // --allow-damaged rendered only as far as the audio really goes.
 
-#include "RenderTestSupport.h"
+#include "support/RenderTestSupport.h"
 
 #include <functional>
 #include <random>
@@ -76,15 +76,6 @@ protected:
     {
         file (name).replaceWithData (bytes.data(), bytes.size());
         return file (name);
-    }
-
-    juce::StringArray folderListing() const
-    {
-        juce::StringArray names;
-        for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-            names.add (entry.getFileName());
-        names.sort (false);
-        return names;
     }
 
     static constexpr int flacBlock = 1024;

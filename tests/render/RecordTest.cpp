@@ -1,6 +1,6 @@
 // The record beside every output, and rendering again from it.
 
-#include "RenderTestSupport.h"
+#include "support/RenderTestSupport.h"
 
 using namespace sibilo::rendertest;
 
@@ -15,15 +15,6 @@ protected:
     {
         writeAudio (file (name), busySignal (2, frames, rate), rate);
         return file (name);
-    }
-
-    juce::StringArray folderListing() const
-    {
-        juce::StringArray names;
-        for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-            names.add (entry.getFileName());
-        names.sort (false);
-        return names;
     }
 };
 

@@ -1,6 +1,6 @@
 // sibilo-render as its users run it: a separate process, files in and out.
 
-#include "RenderTestSupport.h"
+#include "support/RenderTestSupport.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -28,16 +28,6 @@ protected:
         juce::StringArray arguments { input, file (output).getFullPathName(), "--quiet" };
         arguments.addArray (options);
         return runRender (arguments);
-    }
-
-    // Everything in the scratch folder, hidden files included.
-    juce::StringArray folderListing() const
-    {
-        juce::StringArray names;
-        for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-            names.add (entry.getFileName());
-        names.sort (false);
-        return names;
     }
 };
 

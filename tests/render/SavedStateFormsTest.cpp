@@ -1,7 +1,7 @@
 // The renderer reads the settings hosts save, in each form they save them, and writes
 // presets the hosts load.
 
-#include "RenderTestSupport.h"
+#include "support/RenderTestSupport.h"
 
 #include "engine/settings/ParameterTable.h"
 

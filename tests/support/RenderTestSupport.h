@@ -33,6 +33,9 @@ protected:
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
+    // Everything in the scratch folder, hidden files included, sorted.
+    juce::StringArray folderListing() const;
+
     juce::File folder;
 };
 

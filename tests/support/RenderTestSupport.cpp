@@ -1,4 +1,4 @@
-#include "RenderTestSupport.h"
+#include "support/RenderTestSupport.h"
 
 #include <FLAC/stream_encoder.h>
 
@@ -28,6 +28,15 @@ void ScratchFolderTest::TearDown()
 {
     if (! HasFailure())
         folder.deleteRecursively();
+}
+
+juce::StringArray ScratchFolderTest::folderListing() const
+{
+    juce::StringArray names;
+    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        names.add (entry.getFileName());
+    names.sort (false);
+    return names;
 }
 
 ProgramRun runProgram (const juce::StringArray& command)

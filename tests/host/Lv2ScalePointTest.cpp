@@ -2,7 +2,7 @@
 // its menus, and each sent as it is through the lilv host: the plug-in must land on
 // the item the scale point is labelled with.
 
-#include "RenderTestSupport.h"
+#include "support/RenderTestSupport.h"
 
 #include "engine/settings/ParameterTable.h"
 

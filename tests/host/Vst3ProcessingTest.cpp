@@ -1,6 +1,6 @@
 // The built VST3 processing sound through JUCE's VST3 hosting, as a host runs it.
 
-#include "../host/HostedPlugin.h"
+#include "host/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The built LV2 bundle in a host that is not JUCE's: lilv finds it on LV2_PATH,
 // reads its Turtle and runs its binary the way LV2 hosts do.
 
-#include "RenderTestSupport.h"
+#include "support/RenderTestSupport.h"
 
 #include "engine/settings/ParameterTable.h"
 
