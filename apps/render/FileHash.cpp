@@ -1,8 +1,9 @@
 #include "render/FileHash.h"
 
-#include <juce_cryptography/juce_cryptography.h>
+#include "render/Sha256.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace sibilo::render
 {
@@ -12,6 +13,17 @@ juce::String sha256OfFile (const juce::File& file)
     if (in.failedToOpen())
         throw std::runtime_error ("cannot read \"" + file.getFullPathName().toStdString()
                                   + "\" to hash it: " + in.getStatus().getErrorMessage().toStdString());
-    return juce::SHA256 (in).toHexString();
+    Sha256 hash;
+    std::vector<char> piece (1 << 16);
+    for (;;)
+    {
+        const auto read = in.read (piece.data(), (int) piece.size());
+        if (read < 0)
+            throw std::runtime_error ("cannot read \"" + file.getFullPathName().toStdString() + "\" to hash it");
+        if (read == 0)
+            break;
+        hash.add (piece.data(), (size_t) read);
+    }
+    return juce::String (hash.finishHex());
 }
 } // namespace sibilo::render

@@ -4,6 +4,7 @@
 #include "processor/ParameterLayout.h"
 #include "processor/StatePersistence.h"
 #include "render/FileHash.h"
+#include "render/SavedStateFiles.h"
 #include "render/InputCheck.h"
 #include "render/ParameterText.h"
 #include "render/Refusal.h"
@@ -259,7 +260,7 @@ RenderResult renderFile (const RenderTask& task, const RenderContext& context)
     {
         juce::MemoryBlock state;
         processor->getStateInformation (state);
-        replaceFileAtomically (task.saveState, state.getData(), state.getSize());
+        writeSavedState (state, task.saveState);
     }
 
     result.completed = true;

@@ -6,6 +6,7 @@
 #include "render/ParameterText.h"
 #include "render/Refusal.h"
 #include "render/RenderJob.h"
+#include "render/SavedStateFiles.h"
 #include "render/Sweep.h"
 
 #include <atomic>
@@ -48,22 +49,11 @@ std::string quoted (const juce::File& file)
     return "\"" + file.getFullPathName().toStdString() + "\"";
 }
 
-juce::MemoryBlock readStateFile (const juce::File& file)
-{
-    // A saved state is a few kilobytes; the processor refuses anything near this size anyway.
-    constexpr juce::int64 largestState = 16 << 20;
-
-    juce::MemoryBlock data;
-    if (! file.existsAsFile() || file.getSize() > largestState || ! file.loadFileAsData (data))
-        throw Refusal ("cannot read the state file " + quoted (file));
-    return data;
-}
-
 void saveState (SibiloProcessor& processor, const juce::File& file)
 {
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    replaceFileAtomically (file, state.getData(), state.getSize());
+    writeSavedState (state, file);
 }
 
 RenderSettings settingsFrom (const RenderOptions& options)
@@ -72,7 +62,7 @@ RenderSettings settingsFrom (const RenderOptions& options)
     if (options.stateFile.isNotEmpty())
     {
         const auto file = fileFromArgument (options.stateFile);
-        settings.initialState = readStateFile (file);
+        settings.initialState = readSavedState (file);
         settings.stateOrigin = quoted (file);
     }
     settings.assignments = options.settings;
