@@ -4,10 +4,10 @@
 #include "processor/ParameterLayout.h"
 #include "processor/StatePersistence.h"
 #include "render/FileHash.h"
-#include "render/SavedStateFiles.h"
 #include "render/InputCheck.h"
 #include "render/ParameterText.h"
 #include "render/Refusal.h"
+#include "render/SavedStateFiles.h"
 #include "render/SpectrogramImage.h"
 
 #include <chrono>
