@@ -319,7 +319,7 @@ TEST_F (RenderBatch, MalformedShardsAreRefused)
 {
     const auto in = makeInput ("in/a.wav", 4800, 1).getParentDirectory().getFullPathName();
     const auto out = file ("out").getFullPathName();
-    for (const auto* shard : { "0/3", "4/3", "1/0", "3", "a/b", "1.5/3", "-1/3", "1/3/5", "", "1/2000000" })
+    for (const auto* shard : { "0/3", "4/3", "1/0", "3", "a/b", "1.5/3", "-1/3", "1/3/5", "1/", "1/2000000" })
     {
         const auto run = runRender ({ in, "-o", out, "--shard", shard });
         EXPECT_EQ (run.exitCode, 2) << shard << "\n" << run.output;
