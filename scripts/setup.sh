@@ -23,6 +23,9 @@ packages=(
   help2man dpkg-dev lintian fakeroot
   # demo
   espeak-ng
+  # the Python module and its tests; pip installs it offline with Debian's setuptools
+  python3-dev pybind11-dev python3-numpy python3-pytest python3-soundfile
+  python3-setuptools python3-wheel python3-pip python3-venv
 )
 
 sudo_cmd=()

@@ -145,6 +145,14 @@ std::vector<BatchItem> planSweepOfOne (const juce::File& input, const juce::File
     return items;
 }
 
+std::vector<BatchItem> shardOf (const std::vector<BatchItem>& items, int shardIndex, int shardCount)
+{
+    std::vector<BatchItem> part;
+    for (size_t i = (size_t) shardIndex - 1; i < items.size(); i += (size_t) shardCount)
+        part.push_back (items[i]);
+    return part;
+}
+
 int runBatch (const std::vector<BatchItem>& items, const BatchOptions& options, const std::atomic<bool>& interrupted)
 {
     const int workers = std::clamp (options.jobs, 1, std::max (1, (int) items.size()));
@@ -219,7 +227,7 @@ int runBatch (const std::vector<BatchItem>& items, const BatchOptions& options, 
     const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
     const bool wasInterrupted = stopped || interrupted;
     const auto notDone = (int) items.size() - rendered - skipped - failed;
-    juce::String summary;
+    juce::String summary = options.summaryPrefix;
     summary << "rendered " << rendered.load() << " of " << (int) items.size() << " files in "
             << juce::String (seconds, 1) << " s";
     if (skipped > 0)

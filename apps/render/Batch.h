@@ -29,6 +29,11 @@ std::vector<BatchItem> planBatch (const juce::Array<juce::File>& inputs, const j
 std::vector<BatchItem> planSweepOfOne (const juce::File& input, const juce::File& output,
                                        const std::vector<SweepPoint>& sweeps);
 
+// The K-th (1-based) of N parts of a batch: every N-th render from the K-th on. Each
+// machine of a job array computes the same parts from the same plan (planBatch's
+// order is fixed), so together they render each item exactly once.
+std::vector<BatchItem> shardOf (const std::vector<BatchItem>& items, int shardIndex, int shardCount);
+
 struct BatchOptions
 {
     RenderSettings settings; // common to every render
@@ -36,7 +41,8 @@ struct BatchOptions
     bool overwrite = false;
     int jobs = 1;
     bool quiet = false;
-    RenderContext context; // the command line; progress and notes are the batch's own
+    juce::String summaryPrefix; // put before the closing summary ("shard 2/3 of 12 files: ")
+    RenderContext context;      // the command line; progress and notes are the batch's own
 };
 
 // Renders the items, `jobs` at a time, each with its own processor. A refused input

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <set>
+#include <tuple>
+#include <utility>
 
 namespace sibilo::render
 {
@@ -49,6 +51,18 @@ juce::String parseFormat (const juce::String& text)
     if (lower == "aif")
         return "aiff";
     refuse ("--format takes wav, aiff or flac, not \"" + text + "\"");
+}
+
+// "K/N": the K-th of N parts of a batch.
+std::pair<int, int> parseShard (const juce::String& text)
+{
+    const auto k = parseNumber (text.upToFirstOccurrenceOf ("/", false, false));
+    const auto n = parseNumber (text.fromFirstOccurrenceOf ("/", false, false));
+    if (! text.containsChar ('/') || ! k || ! n || *k != std::floor (*k) || *n != std::floor (*n) || *n < 1
+        || *n > maximumShards || *k < 1 || *k > *n)
+        refuse ("--shard takes K/N, the K-th of N parts with 1 <= K <= N <= " + juce::String (maximumShards)
+                + " (--shard 2/8), not \"" + text + "\"");
+    return { (int) *k, (int) *n };
 }
 
 juce::String checkSweep (const juce::String& text)
@@ -113,6 +127,7 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
         else if (name == "--transport")          options.transport = parseTransport (value());
         else if (name == "--output-folder" || name == "-o") options.outputFolder = value();
         else if (name == "--format")             options.format = parseFormat (value());
+        else if (name == "--shard")              std::tie (options.shardIndex, options.shardCount) = parseShard (value());
         else if (name == "--from-record")        options.fromRecord = value();
         else if (name == "--float")              { flag(); options.sampleFormat = SampleFormat::float32; }
         else if (name == "--overwrite")          { flag(); options.overwrite = true; }
@@ -132,8 +147,11 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
     if (options.help || options.version || options.list)
         return options;
 
+    const bool sharded = options.shardCount > 0;
     if (options.fromRecord.isNotEmpty())
     {
+        if (sharded)
+            refuse ("--shard splits a batch or a sweep; --from-record renders one file");
         for (const auto* option : fixedByRecord)
             if (given.count (option) != 0)
                 refuse (juce::String ("--from-record takes the settings from the record; it cannot be combined with ")
@@ -177,6 +195,8 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
 
     if (options.sweeps.size() > 0 && options.inputs.isEmpty())
         refuse ("--sweep needs an INPUT and an OUTPUT");
+    if (sharded && options.sweeps.isEmpty())
+        refuse ("--shard splits a batch (--output-folder) or a sweep; a single render has nothing to split");
     if (options.spectrogramFile.isNotEmpty() && options.inputs.isEmpty())
         refuse ("--spectrogram needs an INPUT and an OUTPUT to draw");
     if (options.spectrogramFile.isNotEmpty() && ! options.spectrogramFile.endsWithIgnoreCase (".png"))
@@ -242,6 +262,12 @@ Batches:
                       its own processor.
   --format FORMAT     Write every output as wav, aiff or flac (default: the
                       input's own format).
+  --shard K/N         Render only the K-th of N parts of the batch (or sweep):
+                      its renders in a fixed order (inputs by their path below
+                      the folder given, each with its sweep points) dealt out
+                      in turn to N parts. N machines or job-array tasks given
+                      the same command and shard count each render one part;
+                      together they render every file once.
   --overwrite         Replace outputs (and their records) that exist.
 
 Records:

@@ -9,6 +9,7 @@ namespace sibilo::render
 {
 inline constexpr double maximumTailSeconds = 3600.0;
 inline constexpr int maximumJobs = 64;
+inline constexpr int maximumShards = 1000000;
 
 struct RenderOptions
 {
@@ -24,7 +25,9 @@ struct RenderOptions
     juce::String format; // a batch's output container ("wav", "aiff", "flac"); empty: each input's own
     double tailSeconds = 0.0;
     int blockSize = 512;
-    int jobs = 0; // 0: one per core
+    int jobs = 0;       // 0: one per core
+    int shardIndex = 0; // --shard K/N: K (1-based) and N; 0 and 0 without it
+    int shardCount = 0;
     SampleFormat sampleFormat = SampleFormat::pcm24;
     TransportMode transport = TransportMode::plain;
     bool overwrite = false;

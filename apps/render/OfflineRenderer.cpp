@@ -32,11 +32,12 @@ private:
 };
 
 OfflineRenderer::OfflineRenderer (SibiloProcessor& p, double sampleRate, int numInputChannels, int hostBlockSize,
-                                  TransportMode transportMode)
+                                  TransportMode transportMode, int numOutputChannels)
     : processor (p),
       playHead (std::make_unique<PlayHead> (sampleRate)),
       rate (sampleRate),
       inputChannels (numInputChannels),
+      numOutputs (numOutputChannels),
       blockSize (hostBlockSize),
       transport (transportMode)
 {
@@ -48,14 +49,21 @@ OfflineRenderer::OfflineRenderer (SibiloProcessor& p, double sampleRate, int num
                        + " Hz");
     if (blockSize < 1 || blockSize > maximumBlockSize)
         throw Refusal ("the block size must be 1 to " + std::to_string (maximumBlockSize));
+    if (numOutputs != 1 && numOutputs != 2)
+        throw Refusal ("the plug-in gives mono or stereo output, not " + std::to_string (numOutputs) + " channels");
+    if (inputChannels == 2 && numOutputs == 1)
+        throw Refusal ("the plug-in turns stereo input into stereo output only; it has no stereo-to-mono layout");
 
+    const auto channelSet = [] (int channels) {
+        return channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    };
     juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (inputChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    layout.inputBuses.add (channelSet (inputChannels));
+    layout.outputBuses.add (channelSet (numOutputs));
     if (! processor.setBusesLayout (layout))
         throw std::runtime_error ("the plug-in refused the "
-                                  + layout.getMainInputChannelSet().getDescription().toStdString()
-                                  + " to stereo layout");
+                                  + layout.getMainInputChannelSet().getDescription().toStdString() + " to "
+                                  + layout.getMainOutputChannelSet().getDescription().toStdString() + " layout");
 
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (rate, blockSize);
@@ -63,13 +71,19 @@ OfflineRenderer::OfflineRenderer (SibiloProcessor& p, double sampleRate, int num
     processor.prepareToPlay (rate, blockSize);
     latency = processor.getLatencySamples();
 
-    buffer.setSize (outputChannels, blockSize);
+    buffer.setSize (getNumBufferChannels(), blockSize);
 }
 
 OfflineRenderer::~OfflineRenderer()
 {
     processor.releaseResources();
     processor.setPlayHead (nullptr);
+}
+
+void OfflineRenderer::processBlock (juce::AudioBuffer<float>& block, int64_t position)
+{
+    playHead->position = position;
+    processor.processBlock (block, midi);
 }
 
 bool OfflineRenderer::run (int64_t inputLength, int64_t tailLength, const ReadInput& read, const WriteOutput& write,
@@ -87,7 +101,7 @@ bool OfflineRenderer::run (int64_t inputLength, int64_t tailLength, const ReadIn
     for (int64_t position = 0; position < processedLength;)
     {
         const int n = (int) std::min<int64_t> (blockSize, processedLength - position);
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), outputChannels, n);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), n);
         block.clear();
 
         const int64_t inputPosition = position + readAhead;
@@ -95,8 +109,7 @@ bool OfflineRenderer::run (int64_t inputLength, int64_t tailLength, const ReadIn
         if (inputSamples > 0)
             read (block, inputSamples, inputPosition);
 
-        playHead->position = position;
-        processor.processBlock (block, midi);
+        processBlock (block, position);
 
         // A host compensates for the latency it was told at prepare time; a change
         // mid-render would misalign everything after it.

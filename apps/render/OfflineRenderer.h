@@ -2,6 +2,7 @@
 
 #include "processor/SibiloProcessor.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@ enum class TransportMode
 class OfflineRenderer
 {
 public:
+    // What the renderer's files hold: stereo, whatever the input.
     static constexpr int outputChannels = 2;
     static constexpr int maximumBlockSize = 65536;
 
@@ -41,22 +43,30 @@ public:
     // from `position` on. The rest of the block is already silent.
     using ReadInput = std::function<void (juce::AudioBuffer<float>& block, int numSamples, int64_t position)>;
 
-    // Takes the next `numSamples` aligned output samples, both channels, starting at
-    // `offset` within `block`.
+    // Takes the next `numSamples` aligned output samples, every output channel,
+    // starting at `offset` within `block`.
     using WriteOutput = std::function<void (const juce::AudioBuffer<float>& block, int offset, int numSamples)>;
 
     // Told how many output samples are done of how many; returning false stops the render.
     using Progress = std::function<bool (int64_t done, int64_t total)>;
 
-    // Chooses the layout for the input (mono in and stereo out for a mono input,
-    // stereo in and out otherwise), sets the host rate and block size, attaches the
+    // Chooses the layout (mono or stereo in, as the input has; stereo out unless a mono
+    // input asks for mono out), sets the host rate and block size, attaches the
     // transport and prepares the processor. Parameters set before this are in effect
     // from the first sample.
     OfflineRenderer (SibiloProcessor& processor, double sampleRate, int inputChannels, int blockSize,
-                     TransportMode transport = TransportMode::plain);
+                     TransportMode transport = TransportMode::plain, int numOutputChannels = outputChannels);
     ~OfflineRenderer();
 
     int getLatencySamples() const noexcept { return latency; }
+    int getNumOutputChannels() const noexcept { return numOutputs; }
+
+    // The channels a block handed to processBlock has: the larger of input and output.
+    int getNumBufferChannels() const noexcept { return std::max (inputChannels, numOutputs); }
+
+    // One block at transport position `position`, in place, as run() processes each of
+    // its blocks; for front ends that stream instead of rendering a whole signal.
+    void processBlock (juce::AudioBuffer<float>& block, int64_t position);
 
     // Produces inputLength + tailLength output samples aligned with the input, as the
     // transport mode says; silence is fed after the input for the tail and to flush
@@ -73,6 +83,7 @@ private:
     juce::MidiBuffer midi;
     double rate;
     int inputChannels;
+    int numOutputs;
     int blockSize;
     TransportMode transport;
     int latency = 0;

@@ -242,6 +242,16 @@ RenderRecord readRecord (const juce::File& file)
     r.carrierName = read.text ("carrier", "name");
     r.reproducible = read.flag ("carrier", "reproducible");
 
+    const auto parameters = read.field (nullptr, "parameters");
+    if (! parameters.isArray())
+        refuse (file, "has \"parameters\" that are not a list");
+    for (const auto& entry : *parameters.getArray())
+    {
+        const Reader parameter (file, entry);
+        r.parameters.push_back ({ parameter.text (nullptr, "id"), parameter.real (nullptr, "value", -1.0e9, 1.0e9),
+                                  parameter.text (nullptr, "text") });
+    }
+
     juce::MemoryOutputStream state (r.state, false);
     if (! juce::Base64::convertFromBase64 (state, read.text (nullptr, "state")))
         refuse (file, "has a \"state\" that is not base64");

@@ -4,6 +4,7 @@
 #include "render/CommandLine.h"
 #include "render/ConsoleReport.h"
 #include "render/ParameterText.h"
+#include "render/RecordRerun.h"
 #include "render/Refusal.h"
 #include "render/RenderJob.h"
 #include "render/SavedStateFiles.h"
@@ -113,25 +114,10 @@ int renderFromRecord (const RenderOptions& options, const juce::StringArray& com
     const auto recordFile = fileFromArgument (options.fromRecord);
     const auto record = readRecord (recordFile);
 
-    // The record's input path was absolute when it was written; one edited to be
-    // relative is taken from the record's folder, not from wherever the program runs.
-    RenderTask task;
-    task.input = options.inputs.isEmpty() ? recordFile.getParentDirectory().getChildFile (record.inputPath)
-                                          : fileFromArgument (options.inputs[0]);
-    if (options.inputs.isEmpty() && ! task.input.existsAsFile())
-        throw Refusal ("the recorded input " + quoted (task.input)
-                       + " is not there; give the input file before the OUTPUT");
-    task.output = fileFromArgument (options.output);
-    task.settings.initialState = record.state;
-    task.settings.stateOrigin = "the state in " + quoted (recordFile);
-    task.settings.blockSize = record.blockSize;
-    task.settings.sampleFormat = record.sampleFormat;
-    task.settings.tailSeconds = record.tailSeconds;
-    task.settings.transport = record.transport;
-    task.settings.allowDamaged = record.allowDamaged;
+    auto task = taskFromRecord (recordFile, record,
+                                options.inputs.isEmpty() ? juce::File() : fileFromArgument (options.inputs[0]),
+                                fileFromArgument (options.output), ! options.ignoreInputHash);
     task.writeRecord = ! options.noRecord;
-    if (! options.ignoreInputHash)
-        task.expectedInputSha256 = record.inputSha256;
 
     if (record.version != SIBILO_VERSION_STRING && ! options.quiet)
         printNote ("the record was made by version " + record.version + ", this is " + SIBILO_VERSION_STRING
@@ -141,31 +127,9 @@ int renderFromRecord (const RenderOptions& options, const juce::StringArray& com
     if (const auto status = renderOne (task, contextFor (commandLine), options.quiet, result); status != 0)
         return status;
 
-    if (result.record.inputSha256 != record.inputSha256)
-    {
-        std::cerr << "the input is not the recorded one, so the output is not compared with the recorded output\n";
-        return 0;
-    }
-    if (result.record.outputSha256 == record.outputSha256)
-    {
-        std::cerr << "identical to the recorded output (SHA-256 " << record.outputSha256 << ")\n";
-        return 0;
-    }
-
-    juce::String why;
-    if (task.output.getFileExtension().toLowerCase()
-        != juce::File::createFileWithoutCheckingPath (record.outputPath).getFileExtension().toLowerCase())
-        why = "; the recorded output was written in another format";
-    if (! record.reproducible)
-    {
-        std::cerr << "differs from the recorded output, as it must: the carrier \"" << record.carrierName
-                  << "\" draws new noise on every run" << why << "\n";
-        return 0;
-    }
-    std::cerr << "DIFFERS from the recorded output (SHA-256 " << result.record.outputSha256 << ", recorded "
-              << record.outputSha256 << ") although the carrier \"" << record.carrierName << "\" is reproducible" << why
-              << "\n";
-    return exitDiffersFromRecord;
+    const auto comparison = compareWithRecord (record, result.record, task.output);
+    std::cerr << comparison.message << "\n";
+    return comparison.match == RecordMatch::differs ? exitDiffersFromRecord : 0;
 }
 
 int run (const RenderOptions& options, const juce::StringArray& commandLine)
@@ -231,6 +195,12 @@ int run (const RenderOptions& options, const juce::StringArray& commandLine)
     }
 
     BatchOptions batch;
+    if (options.shardCount > 0)
+    {
+        batch.summaryPrefix << "shard " << options.shardIndex << "/" << options.shardCount << " of "
+                            << (int) items.size() << " files: ";
+        items = shardOf (items, options.shardIndex, options.shardCount);
+    }
     batch.settings = settings;
     batch.writeRecord = ! options.noRecord;
     batch.overwrite = options.overwrite;

@@ -29,8 +29,16 @@ SIBILO_VST3_PATH="$root/lib/vst3/Vestral Sibilo.vst3" "$host_tests" \
   --gtest_filter='HostVst3.LoadsWithItsNameParametersAndLayouts:HostVst3.ProcessesSoundAndFallsSilentAfterSilence' \
   > "$dest/host.log" 2>&1 || { cat "$dest/host.log"; exit 1; }
 
+# The Python module lands where Debian's python3 looks under this prefix, and imports from there.
+site=$(/usr/bin/python3 -c 'import sys; print(f"lib/python{sys.version_info[0]}.{sys.version_info[1]}/dist-packages")')
+[ -e "$root/$site/vestral_sibilo/__init__.pyi" ] || { echo "the Python module is not in $site"; exit 1; }
+/usr/bin/python3 -c 'import sys; sys.exit("/usr/local/'"$site"'" not in sys.path)' \
+  || { echo "Debian's python3 does not look in /usr/local/$site"; exit 1; }
+module=$(PYTHONPATH="$root/$site" /usr/bin/python3 -c 'import vestral_sibilo as vs; print(vs.__file__, len(vs.parameters()))')
+grep -q "^$root/$site/vestral_sibilo/__init__.py 145$" <<< "$module" || { echo "the module did not import: $module"; exit 1; }
+
 list=$("$root/bin/sibilo-render" --list)
 grep -Eq "^ *0 +bands " <<< "$list" || { echo "sibilo-render --list failed from bin/"; exit 1; }
 manual=$(zcat "$root/share/man/man1/sibilo-render.1.gz")
 grep -q "output.*folder" <<< "$manual" || { echo "the man page lacks the options"; exit 1; }
-echo "installed into $root: LV2 found by lilv, VST3 loaded and run, sibilo-render runs"
+echo "installed into $root: LV2 found by lilv, VST3 loaded and run, sibilo-render runs, vestral_sibilo imports"

@@ -12,7 +12,7 @@ deb=$(ls "$out"/vestral-sibilo_*.deb)
 
 files=$(dpkg-deb -c "$deb")
 for path in "./usr/lib/vst3/Vestral Sibilo.vst3/" ./usr/lib/lv2/vestral-sibilo.lv2/manifest.ttl \
-            ./usr/bin/sibilo-render ./usr/bin/vestral-sibilo; do
+            ./usr/bin/sibilo-render ./usr/bin/vestral-sibilo ./usr/lib/python3/dist-packages/vestral_sibilo/_core.; do
   grep -Fq "$path" <<< "$files" || { echo "the package lacks $path"; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)

@@ -273,3 +273,60 @@ TEST_F (RenderBatch, ProblemsWithTheWholeBatchAreRefusedBeforeAnythingIsWritten)
         EXPECT_EQ (listing (folder), before) << c.arguments.joinIntoString (" ");
     }
 }
+
+// A batch split across machines: the three shards of a set together write exactly the
+// files of the whole batch, byte for byte, none of them twice, each shard with its summary.
+TEST_F (RenderBatch, ThreeShardsTogetherRenderTheWholeBatchOnce)
+{
+    for (int i = 0; i < 7; ++i)
+        makeInput ((i < 4 ? "in/take" : "in/more/take") + juce::String (i) + ".wav", 4800, (uint32_t) i + 1);
+    const auto in = file ("in").getFullPathName();
+    const juce::StringArray common { "--set", "carrier=1", "--sweep", "bands=4,8", "--no-record" };
+
+    auto whole = juce::StringArray { in, "-o", file ("whole").getFullPathName(), "-q" };
+    whole.addArray (common);
+    ASSERT_EQ (runRender (whole).exitCode, 0);
+
+    std::map<juce::String, int> renderedBy;
+    for (int k = 1; k <= 3; ++k)
+    {
+        const auto part = file ("part" + juce::String (k));
+        auto arguments = juce::StringArray { in, "-o", part.getFullPathName(), "--shard", juce::String (k) + "/3" };
+        arguments.addArray (common);
+        const auto run = runRender (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains ("shard " + juce::String (k) + "/3 of 14 files: rendered ")) << run.output;
+
+        for (const auto& name : listing (part))
+            if (! part.getChildFile (name).isDirectory())
+            {
+                ++renderedBy[name];
+                EXPECT_TRUE (part.getChildFile (name).hasIdenticalContentTo (file ("whole/" + name))) << name;
+            }
+    }
+
+    juce::StringArray everyFile;
+    for (const auto& name : listing (file ("whole")))
+        if (! file ("whole/" + name).isDirectory())
+            everyFile.add (name);
+    EXPECT_EQ (everyFile.size(), 14);
+    EXPECT_EQ ((int) renderedBy.size(), everyFile.size());
+    for (const auto& name : everyFile)
+        EXPECT_EQ (renderedBy[name], 1) << name << " rendered by " << renderedBy[name] << " shards";
+}
+
+TEST_F (RenderBatch, MalformedShardsAreRefused)
+{
+    const auto in = makeInput ("in/a.wav", 4800, 1).getParentDirectory().getFullPathName();
+    const auto out = file ("out").getFullPathName();
+    for (const auto* shard : { "0/3", "4/3", "1/0", "3", "a/b", "1.5/3", "-1/3", "1/3/5", "1/", "1/2000000" })
+    {
+        const auto run = runRender ({ in, "-o", out, "--shard", shard });
+        EXPECT_EQ (run.exitCode, 2) << shard << "\n" << run.output;
+        EXPECT_TRUE (run.output.contains ("--shard takes K/N")) << shard << ": " << run.output;
+    }
+    const auto single = runRender ({ file ("in/a.wav").getFullPathName(), out + ".wav", "--shard", "1/2" });
+    EXPECT_EQ (single.exitCode, 2);
+    EXPECT_TRUE (single.output.contains ("a single render has nothing to split")) << single.output;
+    EXPECT_FALSE (file ("out").exists());
+}
