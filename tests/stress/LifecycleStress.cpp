@@ -56,8 +56,12 @@ TEST_P (Lifecycle, OpensColdAndWarmAndCloses)
                 p.parameter->setValueNotifyingHost (0.0f);
         EXPECT_GT (playNoise (*first, log, "first, while a second is open"), 0.01f);
         for (const auto& p : matchParameters (first->plugin()))
+        {
             if (p.spec->id == "gain")
+            {
                 EXPECT_NE (p.parameter->getValue(), 0.0f);
+            }
+        }
     }
 
     auto again = load(); // after every instance was closed

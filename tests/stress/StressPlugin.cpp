@@ -26,7 +26,18 @@ public:
     {
         if (f != Format::vst3)
             return;
-        auto* component = static_cast<Steinberg::Vst::IComponent*> (p.getPlatformSpecificData());
+
+        // The hosted VST3's component, as the framework's hosting offers it.
+        struct ComponentOf : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override
+            {
+                component = static_cast<Steinberg::Vst::IComponent*> (client.getIComponentPtr());
+            }
+            Steinberg::Vst::IComponent* component = nullptr;
+        } visitor;
+        p.getExtensions (visitor);
+        auto* component = visitor.component;
         void* found = nullptr;
         if (component != nullptr
             && component->queryInterface (Steinberg::Vst::IAudioProcessor_iid, &found) == Steinberg::kResultOk)
