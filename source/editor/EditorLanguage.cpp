@@ -17,6 +17,8 @@ void SibiloEditor::applyLanguage()
 {
     const auto language = languageIndex();
 
+    channelStrip.setLanguage (language);
+
     languageButton.setButtonText (localised (Texts::languageName, language));
     flatLevelsButton.setButtonText (localised (Texts::flatLevels, language));
     fftLowMsSlider.updateText();

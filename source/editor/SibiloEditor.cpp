@@ -17,7 +17,7 @@ constexpr int timerIntervalMs = 33;
 
 SibiloEditor::SibiloEditor (SibiloProcessor& p)
     : juce::AudioProcessorEditor (p),
-      channelStrip (*this),
+      channelStrip (p, faders),
       owner (p),
       wordmark (buildWordmark())
 {
@@ -86,6 +86,10 @@ void SibiloEditor::setUpChannelViewport()
     channelViewport.setScrollBarsShown (false, true, false, false);
     channelViewport.setScrollBarThickness (EditorLayout::bankScrollBarThickness);
     channelViewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::never);
+
+    channelStrip.onDrawStart = [this] (const juce::MouseEvent& e) { startDrawing (e); };
+    channelStrip.onDrawMove = [this] (const juce::MouseEvent& e) { drawAcrossBands (e); };
+    channelStrip.onDrawEnd = [this] (const juce::MouseEvent&) { endDrawGestures(); };
 }
 
 void SibiloEditor::layoutChannelBank()
@@ -94,6 +98,7 @@ void SibiloEditor::layoutChannelBank()
         EditorLayout::bankLayoutFor (owner.parameters.getRawParameterValue (ParameterIds::bands)->load());
     bandCount = layout.bandCount;
     bandWidth = layout.bandWidth;
+    channelStrip.setColumns (bandCount, bandWidth);
 
     if (getWidth() != EditorLayout::editorWidth || getHeight() != EditorLayout::editorHeight)
         setSize (EditorLayout::editorWidth, EditorLayout::editorHeight);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/bank/ChannelFader.h"
+#include "editor/bank/ChannelStrip.h"
 #include "editor/bank/ChannelViewport.h"
 #include "editor/look/SibiloLookAndFeel.h"
 #include "editor/meters/MeterBallistics.h"
@@ -71,23 +72,6 @@ public:
     int getBandCount() const noexcept { return bandCount; }
     double getBandWidth() const noexcept { return bandWidth; }
     int getUiLanguageIndex() const noexcept { return uiLanguageIndex; }
-
-    // The scrolled content of the bank: band cells, labels, and presses between faders.
-    class ChannelStrip : public juce::Component
-    {
-    public:
-        explicit ChannelStrip (SibiloEditor& owner);
-
-        void paint (juce::Graphics& g) override;
-        void mouseDown (const juce::MouseEvent& e) override;
-        void mouseDrag (const juce::MouseEvent& e) override;
-        void mouseUp (const juce::MouseEvent& e) override;
-
-    private:
-        SibiloEditor& editor;
-
-        JUCE_DECLARE_NON_COPYABLE (ChannelStrip)
-    };
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
