@@ -18,6 +18,7 @@ void SibiloEditor::applyLanguage()
     const auto language = languageIndex();
 
     channelStrip.setLanguage (language);
+    aboutView.setLanguage (language);
 
     languageButton.setButtonText (localised (Texts::languageName, language));
     flatLevelsButton.setButtonText (localised (Texts::flatLevels, language));

@@ -21,8 +21,6 @@ SibiloEditor::SibiloEditor (SibiloProcessor& p)
       owner (p),
       wordmark (buildWordmark())
 {
-    openWebPage = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
-
     setLookAndFeel (&look);
     setResizable (false, false);
 
@@ -38,7 +36,7 @@ SibiloEditor::SibiloEditor (SibiloProcessor& p)
     setUpButtons();
     setUpComboBoxes();
     setUpClickHandlers();
-    loadLogos();
+    setUpAboutView();
 
     layoutChannelBank();
     applyLanguage();
@@ -92,6 +90,25 @@ void SibiloEditor::setUpChannelViewport()
     channelStrip.onDrawEnd = [this] (const juce::MouseEvent&) { endDrawGestures(); };
 }
 
+void SibiloEditor::setUpAboutView()
+{
+    addChildComponent (aboutView);
+    aboutView.setComponentID ("about");
+    aboutView.onClose = [this] { setAboutOpen (false); };
+}
+
+void SibiloEditor::setAboutOpen (bool open)
+{
+    endDrawGestures();
+    titleHovered = false;
+    aboutView.resetPointer();
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    hoverHelpText.clear();
+    for (auto* child : getChildren())
+        child->setVisible (child == &aboutView ? open : ! open);
+    repaint();
+}
+
 void SibiloEditor::layoutChannelBank()
 {
     const auto layout =
@@ -124,6 +141,7 @@ void SibiloEditor::resized()
     frameBox.setBounds (bounds.frameBox);
     fftLowMsSlider.setBounds (bounds.fftLowMsSlider);
     channelViewport.setBounds (bounds.channelViewport);
+    aboutView.setBounds (getLocalBounds());
 
     channelStrip.setSize (std::max (channelViewport.getWidth(), juce::roundToInt (bandCount * bandWidth)),
                           EditorLayout::stripHeight);
