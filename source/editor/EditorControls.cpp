@@ -9,8 +9,7 @@
 #include "editor/text/LocalisedTexts.h"
 #include "editor/text/ValueText.h"
 #include "processor/SibiloProcessor.h"
-
-#include <algorithm>
+#include "processor/UiLanguage.h"
 
 namespace sibilo
 {
@@ -106,8 +105,9 @@ void SibiloEditor::setUpClickHandlers()
 void SibiloEditor::cycleLanguage()
 {
     // An index from a foreign state comes back into range on the first click.
-    uiLanguageIndex = std::clamp ((uiLanguageIndex + 1) % 3, 0, 2);
-    owner.uiLanguage.setRawValue (uiLanguageIndex);
+    const auto next = nextUiLanguage (uiLanguageIndex);
+    owner.uiLanguage.set (next);
+    uiLanguageIndex = (int32_t) next;
     applyLanguage();
     repaint();
 }

@@ -17,6 +17,9 @@ void SibiloEditor::applyLanguage()
 {
     const auto language = languageIndex();
 
+    channelStrip.setLanguage (language);
+    aboutView.setLanguage (language);
+
     languageButton.setButtonText (localised (Texts::languageName, language));
     flatLevelsButton.setButtonText (localised (Texts::flatLevels, language));
     fftLowMsSlider.updateText();

@@ -5,7 +5,7 @@
 #include "editor/SibiloEditor.h"
 #include "editor/layout/EditorLayout.h"
 #include "editor/look/Bevel.h"
-#include "editor/look/EditorFont.h"
+#include "editor/look/Caption.h"
 #include "editor/look/Palette.h"
 #include "editor/text/LocalisedTexts.h"
 #include "editor/text/ValueText.h"
@@ -24,23 +24,15 @@ constexpr uint32_t titleHoverColour = 0xFF3E4B50;
 constexpr uint32_t wordmarkColour = 0xFFD9DFDA;
 } // namespace
 
-void SibiloEditor::paint (juce::Graphics& g)
-{
-    if (aboutOpen)
-        paintAboutView (g);
-    else
-        paintMainView (g);
-}
-
 void SibiloEditor::drawCaption (juce::Graphics& g, const juce::String& text, Area area, float height,
                                 bool inLanguageFace, uint32_t colour, Justification justification) const
 {
-    g.setColour (Colour (colour));
-    g.setFont (editorFont (inLanguageFace && languageFace(), height));
-    g.drawText (text, area, justification, true);
+    sibilo::drawCaption (g, text, area, height, inLanguageFace && languageFace(), colour, justification);
 }
 
-void SibiloEditor::paintMainView (juce::Graphics& g)
+// The About view is opaque and covers the window while it is open, so this is only
+// ever seen as the main view.
+void SibiloEditor::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();

@@ -7,8 +7,8 @@ namespace sibilo
 {
 void SibiloEditor::timerCallback()
 {
-    hoverHelpText = aboutOpen ? juce::String() : helpTextUnderMouse();
-    if (titleHovered && ! aboutOpen)
+    hoverHelpText = isAboutOpen() ? juce::String() : helpTextUnderMouse();
+    if (titleHovered && ! isAboutOpen())
         hoverHelpText = localised (Texts::aboutTitle, languageIndex());
 
     const auto s = owner.snapshotSettings();

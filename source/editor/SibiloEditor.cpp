@@ -17,12 +17,10 @@ constexpr int timerIntervalMs = 33;
 
 SibiloEditor::SibiloEditor (SibiloProcessor& p)
     : juce::AudioProcessorEditor (p),
-      channelStrip (*this),
+      channelStrip (p, faders),
       owner (p),
       wordmark (buildWordmark())
 {
-    openWebPage = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
-
     setLookAndFeel (&look);
     setResizable (false, false);
 
@@ -38,7 +36,7 @@ SibiloEditor::SibiloEditor (SibiloProcessor& p)
     setUpButtons();
     setUpComboBoxes();
     setUpClickHandlers();
-    loadLogos();
+    setUpAboutView();
 
     layoutChannelBank();
     applyLanguage();
@@ -86,6 +84,29 @@ void SibiloEditor::setUpChannelViewport()
     channelViewport.setScrollBarsShown (false, true, false, false);
     channelViewport.setScrollBarThickness (EditorLayout::bankScrollBarThickness);
     channelViewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::never);
+
+    channelStrip.onDrawStart = [this] (const juce::MouseEvent& e) { startDrawing (e); };
+    channelStrip.onDrawMove = [this] (const juce::MouseEvent& e) { drawAcrossBands (e); };
+    channelStrip.onDrawEnd = [this] (const juce::MouseEvent&) { endDrawGestures(); };
+}
+
+void SibiloEditor::setUpAboutView()
+{
+    addChildComponent (aboutView);
+    aboutView.setComponentID ("about");
+    aboutView.onClose = [this] { setAboutOpen (false); };
+}
+
+void SibiloEditor::setAboutOpen (bool open)
+{
+    endDrawGestures();
+    titleHovered = false;
+    aboutView.resetPointer();
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    hoverHelpText.clear();
+    for (auto* child : getChildren())
+        child->setVisible (child == &aboutView ? open : ! open);
+    repaint();
 }
 
 void SibiloEditor::layoutChannelBank()
@@ -94,6 +115,7 @@ void SibiloEditor::layoutChannelBank()
         EditorLayout::bankLayoutFor (owner.parameters.getRawParameterValue (ParameterIds::bands)->load());
     bandCount = layout.bandCount;
     bandWidth = layout.bandWidth;
+    channelStrip.setColumns (bandCount, bandWidth);
 
     if (getWidth() != EditorLayout::editorWidth || getHeight() != EditorLayout::editorHeight)
         setSize (EditorLayout::editorWidth, EditorLayout::editorHeight);
@@ -119,6 +141,7 @@ void SibiloEditor::resized()
     frameBox.setBounds (bounds.frameBox);
     fftLowMsSlider.setBounds (bounds.fftLowMsSlider);
     channelViewport.setBounds (bounds.channelViewport);
+    aboutView.setBounds (getLocalBounds());
 
     channelStrip.setSize (std::max (channelViewport.getWidth(), juce::roundToInt (bandCount * bandWidth)),
                           EditorLayout::stripHeight);

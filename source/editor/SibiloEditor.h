@@ -1,6 +1,8 @@
 #pragma once
 
+#include "editor/about/AboutView.h"
 #include "editor/bank/ChannelFader.h"
+#include "editor/bank/ChannelStrip.h"
 #include "editor/bank/ChannelViewport.h"
 #include "editor/look/SibiloLookAndFeel.h"
 #include "editor/meters/MeterBallistics.h"
@@ -10,7 +12,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
-#include <functional>
 #include <memory>
 
 namespace sibilo
@@ -38,9 +39,10 @@ public:
     // button and the sample-rate knob follow the processor.
     void timerCallback() override;
 
+    // The title in the header lights under the pointer and opens the About view; the
+    // wheel around the bank scrolls it.
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
-    void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
@@ -51,6 +53,7 @@ public:
     // Puts the current language's texts, items and tooltips on the controls.
     void applyLanguage();
 
+    // Shows the About view in place of every control, or the controls again.
     void setAboutOpen (bool open);
 
     // --- Drawing gains across the bank (the strip and every fader share one stroke) ---
@@ -60,34 +63,12 @@ public:
     // Closes the change gesture of every band the stroke touched, and the stroke.
     void endDrawGestures();
 
-    // Opens the author's page from the About view. Tests replace it so that no
-    // browser starts.
-    std::function<void (const juce::URL&)> openWebPage;
-
     // --- What the window shows, for tests ---
     const juce::String& getHoverHelpText() const noexcept { return hoverHelpText; }
-    bool isAboutOpen() const noexcept { return aboutOpen; }
-    bool isLinkHovered() const noexcept { return linkHovered; }
+    bool isAboutOpen() const noexcept { return aboutView.isVisible(); }
     int getBandCount() const noexcept { return bandCount; }
     double getBandWidth() const noexcept { return bandWidth; }
     int getUiLanguageIndex() const noexcept { return uiLanguageIndex; }
-
-    // The scrolled content of the bank: band cells, labels, and presses between faders.
-    class ChannelStrip : public juce::Component
-    {
-    public:
-        explicit ChannelStrip (SibiloEditor& owner);
-
-        void paint (juce::Graphics& g) override;
-        void mouseDown (const juce::MouseEvent& e) override;
-        void mouseDrag (const juce::MouseEvent& e) override;
-        void mouseUp (const juce::MouseEvent& e) override;
-
-    private:
-        SibiloEditor& editor;
-
-        JUCE_DECLARE_NON_COPYABLE (ChannelStrip)
-    };
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
@@ -105,7 +86,7 @@ private:
     void setUpButtons();
     void setUpComboBoxes();
     void setUpClickHandlers();
-    void loadLogos();
+    void setUpAboutView();
 
     // --- Handlers and per-tick updates ---
     void cycleLanguage();
@@ -120,24 +101,14 @@ private:
     juce::String helpTextUnderMouse() const;
 
     // --- Painting ---
-    void paintMainView (juce::Graphics& g);
-    void paintAboutView (juce::Graphics& g);
     void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float height,
                       bool languageFace, uint32_t colour, juce::Justification justification) const;
-    void drawParagraph (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float height) const;
-    juce::String authorName() const;
-    juce::Point<float> linkSize() const;
 
     juce::RangedAudioParameter& parameter (const juce::String& id) const;
     int languageIndex() const noexcept { return uiLanguageIndex; }
     bool languageFace() const noexcept;
 
     ChannelStrip channelStrip;
-
-    // About view pointer state.
-    juce::Point<float> aboutPressPoint;
-    bool linkPressed = false;
-    bool linkHovered = false;
 
     // Drawing state: which bands have a change gesture open, where the stroke was last.
     std::array<bool, maxBands> bandGestureOpen {};
@@ -157,14 +128,12 @@ private:
     std::array<std::unique_ptr<SliderAttachment>, maxBands> faderAttachments;
     ChannelViewport channelViewport;
     juce::TextButton languageButton, bypassButton, flatLevelsButton;
-    std::unique_ptr<juce::Drawable> makerLogo, labelLogo;
     juce::String hoverHelpText;
-    bool aboutOpen = false;
     bool titleHovered = false;
-    bool closeHovered = false;
     bool sampleRateDragging = false;
     juce::ComboBox modeBox, frameBox, carrierBox;
     std::unique_ptr<ComboBoxAttachment> modeAttachment, frameAttachment, carrierAttachment;
+    AboutView aboutView; // added last, so that it lies above every control
 
     std::array<BandMeterState, maxBands> bandMeters {};
     bool lastSpectralMode = false;

@@ -34,10 +34,13 @@ inline constexpr const char* uiLanguageCode (UiLanguage language) noexcept
     return language == UiLanguage::chinese ? "zh" : language == UiLanguage::japanese ? "ja" : "en";
 }
 
-// English, Chinese, Japanese, English ...: the language button's order.
-inline constexpr UiLanguage nextUiLanguage (UiLanguage language) noexcept
+// English, Chinese, Japanese, English ...: the language button's order, from the
+// stored number. A number outside 0..2 (a foreign state) comes back into range as
+// (number + 1) mod 3, a negative remainder counting as English; the sum is taken in
+// 64 bits so that the largest number has a next one too.
+inline constexpr UiLanguage nextUiLanguage (int32_t storedIndex) noexcept
 {
-    return uiLanguageFromIndex (((int32_t) language + 1) % uiLanguageCount);
+    return uiLanguageFromIndex ((int32_t) (((int64_t) storedIndex + 1) % uiLanguageCount));
 }
 
 // The processor's language setting: one lock-free 32-bit value shared by the editor,

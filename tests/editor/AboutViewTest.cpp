@@ -14,10 +14,10 @@ const juce::Point<float> title { 110.0f, 22.0f };
 const juce::Point<float> closeBox { 930.0f, 20.0f };
 const juce::Point<float> authorName { 350.0f, 344.0f }; // on the author's name
 
-bool anyControlVisible (juce::Component& editor)
+bool anyControlVisible (SibiloEditor& editor)
 {
     for (auto* child : editor.getChildren())
-        if (child->isVisible())
+        if (child->isVisible() && child != &aboutView (editor))
             return true;
     return false;
 }
@@ -99,12 +99,12 @@ TEST (EditorAbout, LinkHoverAndLeaving)
     const auto plain = brightestLetter();
 
     mouse.move (authorName);
-    EXPECT_TRUE (editor.isLinkHovered());
+    EXPECT_TRUE (aboutView (editor).isLinkHovered());
     EXPECT_EQ (underline(), juce::Colour (0xFFB4D779));
     EXPECT_GT (brightestLetter(), plain + 0.05f);
 
     mouse.leave();
-    EXPECT_FALSE (editor.isLinkHovered());
+    EXPECT_FALSE (aboutView (editor).isLinkHovered());
     EXPECT_EQ (underline(), juce::Colour (0xFF363E43));
 }
 

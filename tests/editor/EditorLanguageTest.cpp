@@ -1,6 +1,9 @@
 #include "editor/EditorTestSupport.h"
+#include "processor/UiLanguage.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace sibilo;
 using namespace sibilo::testing;
@@ -155,4 +158,21 @@ TEST (EditorLanguage, FollowsTheProcessorAndRepairsForeignIndices)
     clickLanguageButton (*open.editor, mouse);
     EXPECT_GE (open.processor.uiLanguage.rawValue(), 0);
     EXPECT_LE (open.processor.uiLanguage.rawValue(), 2);
+}
+
+// The button's order from any stored number: a foreign one comes back into range as
+// (number + 1) mod 3, a negative remainder counting as English, and the largest
+// number does not overflow on the way.
+TEST (EditorLanguage, NextLanguageFromAnyStoredNumber)
+{
+    struct Case
+    {
+        int32_t stored;
+        UiLanguage next;
+    };
+    const Case cases[] = { { 0, UiLanguage::chinese },  { 1, UiLanguage::japanese },
+                           { 2, UiLanguage::english },  { 7, UiLanguage::japanese },
+                           { -3, UiLanguage::english }, { std::numeric_limits<int32_t>::max(), UiLanguage::japanese } };
+    for (const auto& c : cases)
+        EXPECT_EQ (nextUiLanguage (c.stored), c.next) << c.stored;
 }

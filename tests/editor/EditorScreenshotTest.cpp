@@ -1,4 +1,5 @@
 #include "editor/EditorTestSupport.h"
+#include "editor/look/Palette.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,40 @@ juce::File screenshotFile (const juce::String& name)
     const juce::File folder (SIBILO_SCREENSHOT_DIR);
     folder.createDirectory();
     return folder.getChildFile (name + ".png");
+}
+
+// The shares of an image in the window's background colour and in any other.
+struct Coverage
+{
+    double background = 0.0;
+    double other = 0.0;
+};
+
+Coverage coverage (const juce::Image& image)
+{
+    const auto total = (double) image.getWidth() * (double) image.getHeight();
+    if (total <= 0.0)
+        return {};
+
+    const juce::Colour background (paletteBase);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    double matching = 0.0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (pixels.getPixelColour (x, y) == background)
+                matching += 1.0;
+    return { matching / total, 1.0 - matching / total };
+}
+
+// The window's background shows (so the image is neither blank nor painted over in
+// another colour), and so does enough of everything else: at least about half of what
+// the view shows, since the main view's controls and bank cover two thirds of the
+// window and the About view's texts, lettering and logos a fifteenth.
+void expectContent (const juce::Image& image, double leastOther, const juce::String& name)
+{
+    const auto shares = coverage (image);
+    EXPECT_GT (shares.background, 0.2) << name << ": background share " << shares.background;
+    EXPECT_GT (shares.other, leastOther) << name << ": share of anything else " << shares.other;
 }
 
 void writePng (const juce::Image& image, const juce::File& file)
@@ -74,13 +109,20 @@ TEST (EditorScreenshots, MainAndAboutViewsInEveryLanguage)
         editor.timerCallback();
         EXPECT_TRUE (editor.getHoverHelpText().isNotEmpty());
 
+        const auto mainName = juce::String ("main-") + languageCodes[language];
         const auto main = snapshot (editor);
         EXPECT_EQ (main.getWidth(), 960);
         EXPECT_EQ (main.getHeight(), 566);
-        writePng (main, screenshotFile (juce::String ("main-") + languageCodes[language]));
+        writePng (main, screenshotFile (mainName));
+        expectContent (main, 0.3, mainName);
 
         editor.setAboutOpen (true);
-        writePng (snapshot (editor), screenshotFile (juce::String ("about-") + languageCodes[language]));
+        const auto aboutName = juce::String ("about-") + languageCodes[language];
+        const auto about = snapshot (editor);
+        EXPECT_EQ (about.getWidth(), 960);
+        EXPECT_EQ (about.getHeight(), 566);
+        writePng (about, screenshotFile (aboutName));
+        expectContent (about, 0.03, aboutName);
         editor.setAboutOpen (false);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/SibiloEditor.h"
+#include "editor/about/AboutView.h"
 #include "processor/SibiloProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,29 +12,6 @@
 
 namespace sibilo::testing
 {
-// A processor prepared like a host would, with an open editor.
-struct OpenEditor
-{
-    explicit OpenEditor (double sampleRate = 48000.0)
-    {
-        processor.setRateAndBufferSizeDetails (sampleRate, 512);
-        processor.prepareToPlay (sampleRate, 512);
-        editor = std::make_unique<SibiloEditor> (processor);
-        editor->openWebPage = [this] (const juce::URL& url) { openedPages.add (url.toString (false)); };
-    }
-
-    void reopen()
-    {
-        editor.reset();
-        editor = std::make_unique<SibiloEditor> (processor);
-        editor->openWebPage = [this] (const juce::URL& url) { openedPages.add (url.toString (false)); };
-    }
-
-    SibiloProcessor processor;
-    std::unique_ptr<SibiloEditor> editor;
-    juce::StringArray openedPages;
-};
-
 // The first component with this ID anywhere below root.
 template <typename ComponentType = juce::Component>
 ComponentType* find (juce::Component& root, const juce::String& id)
@@ -48,6 +26,34 @@ ComponentType* find (juce::Component& root, const juce::String& id)
     }
     return nullptr;
 }
+
+inline AboutView& aboutView (SibiloEditor& editor)
+{
+    return *find<AboutView> (editor, "about");
+}
+
+// A processor prepared like a host would, with an open editor.
+struct OpenEditor
+{
+    explicit OpenEditor (double sampleRate = 48000.0)
+    {
+        processor.setRateAndBufferSizeDetails (sampleRate, 512);
+        processor.prepareToPlay (sampleRate, 512);
+        editor = std::make_unique<SibiloEditor> (processor);
+        aboutView (*editor).openWebPage = [this] (const juce::URL& url) { openedPages.add (url.toString (false)); };
+    }
+
+    void reopen()
+    {
+        editor.reset();
+        editor = std::make_unique<SibiloEditor> (processor);
+        aboutView (*editor).openWebPage = [this] (const juce::URL& url) { openedPages.add (url.toString (false)); };
+    }
+
+    SibiloProcessor processor;
+    std::unique_ptr<SibiloEditor> editor;
+    juce::StringArray openedPages;
+};
 
 inline juce::Component& channelStrip (SibiloEditor& editor)
 {

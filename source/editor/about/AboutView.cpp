@@ -1,10 +1,12 @@
-// The About view: a full-window panel opened from the product lettering in the
-// header, with version data, credits, the author link and the two logos.
-#include "editor/SibiloEditor.h"
+#include "editor/about/AboutView.h"
+
+#include "editor/MouseClicks.h"
 #include "editor/about/AboutCredits.h"
 #include "editor/about/BrandLogos.h"
+#include "editor/about/Wordmark.h"
 #include "editor/layout/EditorLayout.h"
 #include "editor/look/Bevel.h"
+#include "editor/look/Caption.h"
 #include "editor/look/EditorFont.h"
 #include "editor/look/Palette.h"
 #include "editor/text/LineBreaking.h"
@@ -37,98 +39,101 @@ void etchedRule (juce::Graphics& g, int width, float y)
 }
 } // namespace
 
-void SibiloEditor::loadLogos()
+AboutView::AboutView()
+    : wordmark (buildWordmark()),
+      makerLogo (makerLogoDrawable()),
+      labelLogo (labelLogoDrawable())
 {
-    makerLogo = makerLogoDrawable();
-    labelLogo = labelLogoDrawable();
+    // It paints every pixel of the window, so nothing behind it needs painting.
+    setOpaque (true);
+    openWebPage = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
 }
 
-juce::String SibiloEditor::authorName() const
+void AboutView::setLanguage (int languageIndex)
+{
+    language = languageIndex;
+    repaint();
+}
+
+void AboutView::resetPointer()
+{
+    linkPressed = linkHovered = closeHovered = false;
+}
+
+bool AboutView::languageFace() const noexcept
+{
+    return isCjkLanguage (language);
+}
+
+juce::String AboutView::authorName() const
 {
     return localised (
         { AboutCredits::authorNameEnglish, AboutCredits::authorNameChinese, AboutCredits::authorNameJapanese },
-        languageIndex());
+        language);
 }
 
-juce::Point<float> SibiloEditor::linkSize() const
+juce::Point<float> AboutView::linkSize() const
 {
     return { editorFont (languageFace(), linkFontHeight).getStringWidthFloat (authorName()) + 2.0f, linkBoxHeight };
 }
 
-void SibiloEditor::setAboutOpen (bool open)
+juce::Rectangle<float> AboutView::linkArea() const
 {
-    endDrawGestures();
-    aboutOpen = open;
-    linkPressed = linkHovered = titleHovered = closeHovered = false;
-    setMouseCursor (juce::MouseCursor::NormalCursor);
-    hoverHelpText.clear();
-    for (auto* child : getChildren())
-        child->setVisible (! open);
-    repaint();
+    const auto size = linkSize();
+    return EditorLayout::authorLink (size.x, size.y);
 }
 
-void SibiloEditor::mouseMove (const juce::MouseEvent& e)
+void AboutView::mouseMove (const juce::MouseEvent& e)
 {
-    const auto p = e.position;
-    const auto size = linkSize();
-
-    const auto overLink = aboutOpen && EditorLayout::authorLink (size.x, size.y).contains (p);
+    const auto overLink = linkArea().contains (e.position);
     if (overLink != linkHovered)
     {
         linkHovered = overLink;
         repaint();
     }
 
-    const auto overTitle = ! aboutOpen && EditorLayout::titleHotSpot().contains (p);
-    const auto overClose = aboutOpen && EditorLayout::closeBox (getWidth()).contains (p);
-    if (overTitle != titleHovered || overClose != closeHovered)
+    const auto overClose = EditorLayout::closeBox (getWidth()).contains (e.position);
+    if (overClose != closeHovered)
     {
-        titleHovered = overTitle;
         closeHovered = overClose;
         repaint();
     }
 }
 
-void SibiloEditor::mouseExit (const juce::MouseEvent&)
+void AboutView::mouseExit (const juce::MouseEvent&)
 {
-    linkPressed = linkHovered = titleHovered = closeHovered = false;
-    setMouseCursor (juce::MouseCursor::NormalCursor);
+    resetPointer();
     repaint();
 }
 
-void SibiloEditor::mouseDown (const juce::MouseEvent& e)
+void AboutView::mouseDown (const juce::MouseEvent& e)
 {
-    const auto size = linkSize();
-    linkPressed =
-        aboutOpen && e.mods.isLeftButtonDown() && EditorLayout::authorLink (size.x, size.y).contains (e.position);
-    aboutPressPoint = e.position;
+    linkPressed = e.mods.isLeftButtonDown() && linkArea().contains (e.position);
+    pressPoint = e.position;
 }
 
-void SibiloEditor::mouseUp (const juce::MouseEvent& e)
+void AboutView::mouseUp (const juce::MouseEvent& e)
 {
-    // A popup-menu click (right button, or control with the left) does nothing here.
-    if (e.mods.isPopupMenu() || (e.mods.isCtrlDown() && e.mods.isLeftButtonDown()))
+    if (isPopupMenuRelease (e))
         return;
 
     const auto p = e.position;
-    if (! aboutOpen)
-    {
-        if (EditorLayout::titleHotSpot().contains (p))
-            setAboutOpen (true);
-        return;
-    }
-
-    const auto size = linkSize();
-    if (linkPressed && EditorLayout::authorLink (size.x, size.y).contains (p)
-        && aboutPressPoint.getDistanceFrom (p) < stillClickDistance && openWebPage != nullptr)
+    if (linkPressed && linkArea().contains (p) && pressPoint.getDistanceFrom (p) < stillClickDistance
+        && openWebPage != nullptr)
         openWebPage (juce::URL (AboutCredits::authorUrl));
     linkPressed = false;
 
-    if (EditorLayout::closeBox (getWidth()).contains (p))
-        setAboutOpen (false);
+    if (EditorLayout::closeBox (getWidth()).contains (p) && onClose != nullptr)
+        onClose();
 }
 
-void SibiloEditor::drawParagraph (juce::Graphics& g, const juce::String& text, Area area, float height) const
+void AboutView::drawCaption (juce::Graphics& g, const juce::String& text, Area area, float height, bool inLanguageFace,
+                             uint32_t colour, Justification justification) const
+{
+    sibilo::drawCaption (g, text, area, height, inLanguageFace && languageFace(), colour, justification);
+}
+
+void AboutView::drawParagraph (juce::Graphics& g, const juce::String& text, Area area, float height) const
 {
     const auto font = editorFont (languageFace(), height);
 
@@ -143,12 +148,11 @@ void SibiloEditor::drawParagraph (juce::Graphics& g, const juce::String& text, A
     layout.draw (g, area);
 }
 
-void SibiloEditor::paintAboutView (juce::Graphics& g)
+void AboutView::paint (juce::Graphics& g)
 {
     const auto width = getWidth();
     const auto w = (float) width;
     const auto h = (float) getHeight();
-    const auto language = languageIndex();
     const auto left = Justification::centredLeft;
 
     g.fillAll (Colour (paletteBase));

@@ -1,5 +1,5 @@
-// The editor's side of the channel bank: the 128 faders, drawing gain curves across
-// them with the mouse, and the wheel around the bank.
+// The editor's side of the channel bank: the 128 faders and drawing gain curves
+// across them with the mouse.
 #include "editor/SibiloEditor.h"
 #include "editor/layout/EditorLayout.h"
 #include "editor/look/SibiloLookAndFeel.h"
@@ -133,14 +133,5 @@ void SibiloEditor::endDrawGestures()
         bandGestureOpen[(size_t) i] = false;
     }
     drawActive = false;
-}
-
-void SibiloEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    // Around the bank (its frame, the dB scale) the wheel scrolls the bank too; not
-    // while the About view hides it, which would leave it scrolled unseen.
-    if (! aboutOpen && e.originalComponent == this && e.y >= EditorLayout::bankWheelTop
-        && e.y <= EditorLayout::bankWheelBottom)
-        channelViewport.scrollByWheel (wheel);
 }
 } // namespace sibilo

@@ -1,4 +1,5 @@
-#include "editor/SibiloEditor.h"
+#include "editor/bank/ChannelStrip.h"
+
 #include "editor/layout/EditorLayout.h"
 #include "editor/look/Bevel.h"
 #include "editor/look/EditorFont.h"
@@ -20,39 +21,52 @@ constexpr float captionHeight = 13.0f;
 constexpr int cellBottom = 216;
 } // namespace
 
-SibiloEditor::ChannelStrip::ChannelStrip (SibiloEditor& owner)
-    : editor (owner)
+ChannelStrip::ChannelStrip (SibiloProcessor& p, std::array<ChannelFader, maxBands>& bankFaders)
+    : processor (p),
+      faders (bankFaders)
 {
 }
 
-void SibiloEditor::ChannelStrip::mouseDown (const juce::MouseEvent& e)
+void ChannelStrip::setColumns (int count, double width)
 {
-    editor.startDrawing (e);
+    bandCount = count;
+    bandWidth = width;
 }
 
-void SibiloEditor::ChannelStrip::mouseDrag (const juce::MouseEvent& e)
+void ChannelStrip::setLanguage (int languageIndex)
 {
-    editor.drawAcrossBands (e);
+    language = languageIndex;
 }
 
-void SibiloEditor::ChannelStrip::mouseUp (const juce::MouseEvent&)
+void ChannelStrip::mouseDown (const juce::MouseEvent& e)
 {
-    editor.endDrawGestures();
+    if (onDrawStart != nullptr)
+        onDrawStart (e);
 }
 
-void SibiloEditor::ChannelStrip::paint (juce::Graphics& g)
+void ChannelStrip::mouseDrag (const juce::MouseEvent& e)
+{
+    if (onDrawMove != nullptr)
+        onDrawMove (e);
+}
+
+void ChannelStrip::mouseUp (const juce::MouseEvent& e)
+{
+    if (onDrawEnd != nullptr)
+        onDrawEnd (e);
+}
+
+void ChannelStrip::paint (juce::Graphics& g)
 {
     g.fillAll (Colour (stripColour));
 
-    const auto language = editor.languageIndex();
-    const auto count = editor.bandCount;
-    const auto s = editor.owner.snapshotSettings();
-    const auto layout = computeBandLayout (count, s.startHz, s.endHz, (double) editor.owner.getInternalRateHz());
+    const auto s = processor.snapshotSettings();
+    const auto layout = computeBandLayout (bandCount, s.startHz, s.endHz, (double) processor.getInternalRateHz());
 
     const auto latinFont = editorFont (false, labelHeight);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < bandCount; ++i)
     {
-        const auto column = EditorLayout::bandColumn (i, editor.bandWidth);
+        const auto column = EditorLayout::bandColumn (i, bandWidth);
         const auto bw = column.x1 - column.x0;
         const auto xl = (float) (column.x0 + 1);
         const auto xr = (float) (column.x0 + bw - 2);
@@ -73,12 +87,12 @@ void SibiloEditor::ChannelStrip::paint (juce::Graphics& g)
                     juce::Rectangle<float> (xl, 27.0f, (float) bw - 2.0f, 17.0f), juce::Justification::centred, true);
 
         // The tooltip follows the layout and the language.
-        editor.faders[(size_t) i].setTooltip (
+        faders[(size_t) i].setTooltip (
             faderTooltip (layout.edgeHz[(size_t) i], layout.edgeHz[(size_t) i + 1], language));
     }
 
     // Fewer than 8 bands leave room on the right: name the bank there.
-    const auto used = juce::roundToInt (count * editor.bandWidth);
+    const auto used = juce::roundToInt (bandCount * bandWidth);
     if (getWidth() > used + 100)
     {
         g.setColour (Colour (paletteMuted));
