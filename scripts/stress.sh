@@ -11,4 +11,4 @@ cmake --build "$build_dir" --target sibilo_stress -j "$(nproc)"
 
 LV2_PATH="$build_dir/VestralSibilo_artefacts/Release/LV2" \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$build_dir/tests/stress/sibilo_stress_artefacts/Release/sibilo_stress" --full "$@"
+  "$build_dir/tests/stress/sibilo_stress" --full "$@"

@@ -21,4 +21,4 @@ cmake --build "$build_dir" --target sibilo_stress -j "$(nproc)"
 export TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 history_size=7 suppressions=$root/tests/stress/tsan-suppressions.txt ${TSAN_OPTIONS:-}"
 LV2_PATH="$build_dir/VestralSibilo_artefacts/RelWithDebInfo/LV2" \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$build_dir/tests/stress/sibilo_stress_artefacts/RelWithDebInfo/sibilo_stress" "$@"
+  "$build_dir/tests/stress/sibilo_stress" "$@"
