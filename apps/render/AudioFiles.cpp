@@ -24,11 +24,6 @@ juce::AudioFormatManager& formats()
     return *manager;
 }
 
-std::string quoted (const juce::File& file)
-{
-    return "\"" + file.getFullPathName().toStdString() + "\"";
-}
-
 // A hidden name beside the target that no other run or thread will pick. The
 // framework's shared random generator is not safe across threads; each call here
 // draws from the system's entropy instead.

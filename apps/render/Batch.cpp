@@ -15,16 +15,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-[[noreturn]] void refuse (const juce::String& message)
-{
-    throw Refusal (message.toStdString());
-}
-
-juce::String quoted (const juce::File& file)
-{
-    return "\"" + file.getFullPathName() + "\"";
-}
-
 fs::path pathOf (const juce::File& file)
 {
     return fs::path (file.getFullPathName().toStdString());
@@ -189,8 +179,8 @@ int runBatch (const std::vector<BatchItem>& items, const BatchOptions& options, 
                 std::error_code error;
                 fs::create_directories (pathOf (item.output.getParentDirectory()), error);
                 if (error)
-                    throw Refusal ("cannot create the folder " + quoted (item.output.getParentDirectory()).toStdString()
-                                   + ": " + error.message());
+                    throw Refusal ("cannot create the folder " + quoted (item.output.getParentDirectory()) + ": "
+                                   + error.message());
                 const auto result = renderFile (task, context);
                 if (! result.completed)
                 {

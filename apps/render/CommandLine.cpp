@@ -12,11 +12,6 @@ namespace sibilo::render
 {
 namespace
 {
-[[noreturn]] void refuse (const juce::String& message)
-{
-    throw Refusal (message.toStdString());
-}
-
 int parseWhole (const juce::String& option, const juce::String& text, int lowest, int highest, const char* unit)
 {
     const auto value = parseNumber (text);

@@ -12,11 +12,6 @@ namespace sibilo::render
 {
 namespace
 {
-juce::String quoted (const juce::File& file)
-{
-    return "\"" + file.getFullPathName() + "\"";
-}
-
 juce::String framesText (uint64_t frames, double sampleRate)
 {
     return juce::String ((juce::int64) frames) + " frames (" + durationText ((int64_t) frames, sampleRate) + ")";
@@ -35,8 +30,8 @@ void checkSampleFormat (const juce::File& file, const juce::AudioFormatReader& r
     const bool known =
         reader.usesFloatingPointData ? bits == 32 : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     if (! known)
-        throw Refusal ("cannot read " + quoted (file).toStdString() + ": its samples are " + std::to_string (bits)
-                       + "-bit " + (reader.usesFloatingPointData ? "float" : "integer")
+        throw Refusal ("cannot read " + quoted (file) + ": its samples are " + std::to_string (bits) + "-bit "
+                       + (reader.usesFloatingPointData ? "float" : "integer")
                        + "; the renderer reads 8, 16, 24 and 32-bit integer and 32-bit float samples");
 }
 
@@ -46,7 +41,7 @@ InputContents inspectWavOrAiff (const juce::File& file, const juce::AudioFormatR
 
     juce::FileInputStream in (file);
     if (in.failedToOpen())
-        throw Refusal ("cannot read " + quoted (file).toStdString());
+        throw Refusal ("cannot read " + quoted (file));
     const auto layout = isWav ? findWavData (in) : findAiffData (in);
     const auto rate = reader.sampleRate;
     const auto readerFrames = std::max<int64_t> (0, reader.lengthInSamples);
@@ -69,8 +64,7 @@ InputContents inspectWavOrAiff (const juce::File& file, const juce::AudioFormatR
     // A reader that claims nothing for bytes that are there does not know their encoding
     // (compressed WAV, say); rendering would give an empty file and call it success.
     if (readerFrames == 0 && presentFrames > 0)
-        throw Refusal ("cannot read " + quoted (file).toStdString()
-                       + ": its samples use an encoding other than PCM or float");
+        throw Refusal ("cannot read " + quoted (file) + ": its samples use an encoding other than PCM or float");
 
     contents.claimedFrames = toFrames (std::max (declaredFrames, (uint64_t) readerFrames));
     contents.presentFrames = std::min (toFrames (presentFrames), readerFrames);
@@ -102,7 +96,7 @@ InputContents inspectFlac (const juce::File& file, const juce::AudioFormatReader
     else if (decoded.checksumMismatch)
         contents.damage = "its audio does not match the MD5 checksum in its stream information";
     else if ((uint64_t) readerFrames != claimed)
-        throw Refusal ("cannot read " + quoted (file).toStdString() + ": its length of " + std::to_string (claimed)
+        throw Refusal ("cannot read " + quoted (file) + ": its length of " + std::to_string (claimed)
                        + " samples is more than the FLAC reader handles");
     return contents;
 }
@@ -122,7 +116,7 @@ InputContents inspectInput (const juce::File& file, const juce::AudioFormatReade
         case Container::flac: return inspectFlac (file, reader);
         case Container::unknown: break;
     }
-    throw Refusal ("cannot read " + quoted (file).toStdString() + " as WAV, AIFF or FLAC audio");
+    throw Refusal ("cannot read " + quoted (file) + " as WAV, AIFF or FLAC audio");
 }
 
 CheckedInput openCheckedInput (const juce::File& file, bool allowDamaged)
@@ -132,8 +126,8 @@ CheckedInput openCheckedInput (const juce::File& file, bool allowDamaged)
     input.contents = inspectInput (file, *input.reader);
 
     if (input.contents.isDamaged() && ! allowDamaged)
-        throw Refusal ("the input " + quoted (file).toStdString() + " is damaged: "
-                       + input.contents.damage.toStdString() + "; nothing was rendered (--allow-damaged renders the "
+        throw Refusal ("the input " + quoted (file) + " is damaged: " + input.contents.damage.toStdString()
+                       + "; nothing was rendered (--allow-damaged renders the "
                        + std::to_string (input.contents.presentFrames) + " frames that are there)");
 
     input.frames = input.contents.presentFrames; // for a whole file, also what it claims

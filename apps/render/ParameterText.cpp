@@ -40,7 +40,7 @@ juce::String label (const juce::RangedAudioParameter& p)
     return p.getParameterID() + " (\"" + p.getName (100) + "\")";
 }
 
-[[noreturn]] void refuse (const juce::RangedAudioParameter& p, const juce::String& problem)
+[[noreturn]] void refuseValue (const juce::RangedAudioParameter& p, const juce::String& problem)
 {
     throw Refusal ((label (p) + ": " + problem + "; it takes " + describeAccepted (p)).toStdString());
 }
@@ -68,7 +68,7 @@ float choiceIndexFromText (const juce::AudioParameterChoice& choice, const juce:
     if (const auto index = parseWholeNumber (wanted); index && *index >= 0 && *index < items.size())
         return (float) *index;
 
-    refuse (choice, "\"" + text + "\" is not one of its choices");
+    refuseValue (choice, "\"" + text + "\" is not one of its choices");
 }
 
 float boolFromText (const juce::RangedAudioParameter& p, const juce::String& text)
@@ -78,20 +78,20 @@ float boolFromText (const juce::RangedAudioParameter& p, const juce::String& tex
         return 1.0f;
     if (t == "0" || t == "off" || t == "false")
         return 0.0f;
-    refuse (p, "\"" + text + "\" is not a switch value");
+    refuseValue (p, "\"" + text + "\" is not a switch value");
 }
 
 float numberFromText (const juce::RangedAudioParameter& p, const juce::String& text, bool wholeNumbers)
 {
     const auto value = parseNumber (text);
     if (! value)
-        refuse (p, "\"" + text + "\" is not a number");
+        refuseValue (p, "\"" + text + "\" is not a number");
     if (wholeNumbers && *value != std::floor (*value))
-        refuse (p, "\"" + text + "\" is not a whole number");
+        refuseValue (p, "\"" + text + "\" is not a whole number");
 
     const auto& range = p.getNormalisableRange();
     if (*value < range.start || *value > range.end)
-        refuse (p, text.trim() + " is out of range");
+        refuseValue (p, text.trim() + " is out of range");
     return (float) *value;
 }
 

@@ -25,11 +25,6 @@ std::mutex& processorLifeLock()
     return lock;
 }
 
-std::string quoted (const juce::File& file)
-{
-    return "\"" + file.getFullPathName().toStdString() + "\"";
-}
-
 juce::String utcNow()
 {
     const auto now = std::time (nullptr);

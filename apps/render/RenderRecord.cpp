@@ -41,7 +41,7 @@ juce::var strings (const juce::StringArray& items)
     return list;
 }
 
-[[noreturn]] void refuse (const juce::File& file, const juce::String& problem)
+[[noreturn]] void refuseRecord (const juce::File& file, const juce::String& problem)
 {
     throw Refusal (("the record \"" + file.getFullPathName() + "\" " + problem).toStdString());
 }
@@ -61,7 +61,7 @@ public:
     {
         const auto& holder = section == nullptr ? root : root[section];
         if (! holder.isObject() || ! holder.hasProperty (name))
-            refuse (file, "has no " + path (section, name));
+            refuseRecord (file, "has no " + path (section, name));
         return holder[name];
     }
 
@@ -69,7 +69,7 @@ public:
     {
         const auto value = field (section, name);
         if (! value.isString())
-            refuse (file, "has a " + path (section, name) + " that is not text");
+            refuseRecord (file, "has a " + path (section, name) + " that is not text");
         return value.toString();
     }
 
@@ -78,8 +78,8 @@ public:
         const auto value = field (section, name);
         const double d = value.isInt() || value.isInt64() || value.isDouble() ? (double) value : std::nan ("");
         if (! (d >= lowest && d <= highest))
-            refuse (file, "has a " + path (section, name) + " that is not a number from " + juce::String (lowest)
-                              + " to " + juce::String (highest));
+            refuseRecord (file, "has a " + path (section, name) + " that is not a number from " + juce::String (lowest)
+                                    + " to " + juce::String (highest));
         return d;
     }
 
@@ -87,7 +87,7 @@ public:
     {
         const auto value = field (section, name);
         if (! value.isBool())
-            refuse (file, "has a " + path (section, name) + " that is not true or false");
+            refuseRecord (file, "has a " + path (section, name) + " that is not true or false");
         return (bool) value;
     }
 
@@ -95,7 +95,7 @@ public:
     {
         const auto value = text (section, name);
         if (value.length() != 64 || ! value.containsOnly ("0123456789abcdef"))
-            refuse (file, "has a " + path (section, name) + " that is not a SHA-256 in hex");
+            refuseRecord (file, "has a " + path (section, name) + " that is not a SHA-256 in hex");
         return value;
     }
 
@@ -188,20 +188,20 @@ juce::String toJson (const RenderRecord& r)
 RenderRecord readRecord (const juce::File& file)
 {
     if (! file.existsAsFile())
-        refuse (file, "does not exist");
+        refuseRecord (file, "does not exist");
     if (file.getSize() > largestRecordBytes)
-        refuse (file, "is too large to be a record");
+        refuseRecord (file, "is too large to be a record");
 
     juce::var root;
     const auto parsed = juce::JSON::parse (file.loadFileAsString(), root);
     if (parsed.failed() || ! root.isObject())
-        refuse (file, "is not JSON: " + parsed.getErrorMessage());
+        refuseRecord (file, "is not JSON: " + parsed.getErrorMessage());
 
     const Reader read (file, root);
     if (read.text (nullptr, "kind") != recordKind)
-        refuse (file, "is not a sibilo-render record");
+        refuseRecord (file, "is not a sibilo-render record");
     if (read.real (nullptr, "format", 1, 1000) != recordFormat)
-        refuse (file, "is of a later record format than this sibilo-render reads");
+        refuseRecord (file, "is of a later record format than this sibilo-render reads");
 
     RenderRecord r;
     r.version = read.text (nullptr, "version");
@@ -220,7 +220,7 @@ RenderRecord readRecord (const juce::File& file)
     r.outputFrames = (int64_t) read.real ("output", "frames", 0, 1.0e18);
     const auto format = read.text ("output", "sampleFormat");
     if (format != sampleFormatName (SampleFormat::pcm24) && format != sampleFormatName (SampleFormat::float32))
-        refuse (file, "has an unknown \"output.sampleFormat\" \"" + format + "\"");
+        refuseRecord (file, "has an unknown \"output.sampleFormat\" \"" + format + "\"");
     r.sampleFormat = format == sampleFormatName (SampleFormat::float32) ? SampleFormat::float32 : SampleFormat::pcm24;
 
     r.hostSampleRate =
@@ -229,12 +229,12 @@ RenderRecord readRecord (const juce::File& file)
     r.latencySamples = (int) read.real ("render", "latencySamples", 0, 1 << 24);
     const auto transport = read.text ("render", "transport");
     if (transport != transportName (TransportMode::plain) && transport != transportName (TransportMode::compensated))
-        refuse (file, "has an unknown \"render.transport\" \"" + transport + "\"");
+        refuseRecord (file, "has an unknown \"render.transport\" \"" + transport + "\"");
     r.transport =
         transport == transportName (TransportMode::compensated) ? TransportMode::compensated : TransportMode::plain;
     r.blockSize = (int) read.real ("render", "blockSize", 1, OfflineRenderer::maximumBlockSize);
     if (r.blockSize != read.real ("render", "blockSize", 1, OfflineRenderer::maximumBlockSize))
-        refuse (file, "has a \"render.blockSize\" that is not a whole number");
+        refuseRecord (file, "has a \"render.blockSize\" that is not a whole number");
     r.tailSeconds = read.real ("render", "tailSeconds", 0, maximumTailSeconds);
     r.allowDamaged = read.flag ("render", "allowDamaged");
 
@@ -244,7 +244,7 @@ RenderRecord readRecord (const juce::File& file)
 
     const auto parameters = read.field (nullptr, "parameters");
     if (! parameters.isArray())
-        refuse (file, "has \"parameters\" that are not a list");
+        refuseRecord (file, "has \"parameters\" that are not a list");
     for (const auto& entry : *parameters.getArray())
     {
         const Reader parameter (file, entry);
@@ -254,7 +254,7 @@ RenderRecord readRecord (const juce::File& file)
 
     juce::MemoryOutputStream state (r.state, false);
     if (! juce::Base64::convertFromBase64 (state, read.text (nullptr, "state")))
-        refuse (file, "has a \"state\" that is not base64");
+        refuseRecord (file, "has a \"state\" that is not base64");
     state.flush();
     return r;
 }

@@ -37,14 +37,6 @@ constexpr char vst3TrailerId[] = "JUCEPrivateData";
 const juce::String lv2PluginUri (JucePlugin_LV2URI);
 const juce::String lv2StateProperty = lv2PluginUri + ":StateString";
 
-std::string quoted (const juce::File& file)
-{
-    std::string text = "\"";
-    text += file.getFullPathName().toStdString();
-    text += "\"";
-    return text;
-}
-
 bool startsWith (const juce::MemoryBlock& bytes, const char* magic)
 {
     const auto length = std::strlen (magic);

@@ -9,11 +9,6 @@ namespace sibilo::render
 {
 namespace
 {
-[[noreturn]] void refuse (const juce::String& message)
-{
-    throw Refusal (message.toStdString());
-}
-
 // A value as it goes into a file name: letters, digits, '.', '+' and '-' only, so
 // that no value can add a folder, hide the file or need quoting in a shell.
 juce::String nameSafe (const juce::String& text)

@@ -45,11 +45,6 @@ juce::File optionalFile (const juce::String& path)
     return path.isEmpty() ? juce::File() : fileFromArgument (path);
 }
 
-std::string quoted (const juce::File& file)
-{
-    return "\"" + file.getFullPathName().toStdString() + "\"";
-}
-
 void saveState (SibiloProcessor& processor, const juce::File& file)
 {
     juce::MemoryBlock state;

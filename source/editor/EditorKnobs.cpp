@@ -17,8 +17,11 @@ namespace
 constexpr float rotaryStartAngle = 1.2f * juce::MathConstants<float>::pi;
 constexpr float rotaryEndAngle = 2.8f * juce::MathConstants<float>::pi;
 
-// The sample-rate knob spans the lowest internal rate up to the project's rate.
-constexpr double lowestInternalRate = 8000.0;
+// The sample-rate knob spans the parameter's lowest rate up to the project's rate.
+double lowestKnobRate()
+{
+    return parameterTable()[(size_t) parameterIndex (ParameterIds::sampleRate)].minimum;
+}
 constexpr double unpreparedProjectRate = 48000.0;
 
 double plainDefault (const juce::RangedAudioParameter& p)
@@ -35,7 +38,7 @@ double projectRateFor (double hostRate)
 // The knob's top never meets its bottom.
 double knobMaximumFor (double projectRate)
 {
-    return std::max (projectRate, lowestInternalRate + 1.0);
+    return std::max (projectRate, lowestKnobRate() + 1.0);
 }
 } // namespace
 
@@ -108,9 +111,9 @@ void SibiloEditor::bindSampleRateKnob()
 void SibiloEditor::setSampleRateKnobRange (double maximum)
 {
     auto& knob = knobs[KnobRow::sampleRate];
-    knob.setRange (lowestInternalRate, maximum, 1.0);
+    knob.setRange (lowestKnobRate(), maximum, 1.0);
     // The geometric middle of the span sits at the middle of the travel.
-    knob.setSkewFactorFromMidPoint (std::sqrt (lowestInternalRate * maximum));
+    knob.setSkewFactorFromMidPoint (std::sqrt (lowestKnobRate() * maximum));
     knob.setDoubleClickReturnValue (true, maximum);
 }
 
@@ -134,7 +137,7 @@ void SibiloEditor::storeSampleRateFromKnob()
 void SibiloEditor::followProjectRate (const EngineSettings& s)
 {
     auto& knob = knobs[KnobRow::sampleRate];
-    const auto projectRate = std::max (projectRateFor (owner.getSampleRate()), lowestInternalRate);
+    const auto projectRate = std::max (projectRateFor (owner.getSampleRate()), lowestKnobRate());
     const auto maximum = knobMaximumFor (projectRate);
     if (knob.getMaximum() != maximum)
         setSampleRateKnobRange (maximum);

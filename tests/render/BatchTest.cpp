@@ -10,7 +10,6 @@ using namespace sibilo::rendertest;
 
 namespace
 {
-constexpr double rate = 48000.0;
 
 class RenderBatch : public ScratchFolderTest
 {

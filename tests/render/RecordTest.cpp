@@ -6,7 +6,6 @@ using namespace sibilo::rendertest;
 
 namespace
 {
-constexpr double rate = 48000.0;
 
 class RenderRecord : public ScratchFolderTest
 {

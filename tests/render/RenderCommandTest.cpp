@@ -10,7 +10,6 @@ using namespace sibilo::rendertest;
 
 namespace
 {
-constexpr double rate = 48000.0;
 constexpr int oneSecond = 48000;
 
 class Render : public ScratchFolderTest

@@ -9,6 +9,9 @@
 
 namespace sibilo::rendertest
 {
+// The sample rate of the tests' files, unless a test says otherwise.
+inline constexpr double rate = 48000.0;
+
 struct Audio
 {
     juce::AudioBuffer<float> samples;
