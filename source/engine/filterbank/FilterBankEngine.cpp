@@ -1,7 +1,7 @@
 #include "engine/filterbank/FilterBankEngine.h"
 
 #include "engine/core/Smoothing.h"
-#include "engine/settings/Guards.h"
+#include "engine/settings/Fallbacks.h"
 #include "engine/settings/SettingsLayers.h"
 
 #include <algorithm>

@@ -2,7 +2,8 @@
 
 #include "engine/core/FlushDenormals.h"
 #include "engine/core/Smoothing.h"
-#include "engine/settings/Guards.h"
+#include "engine/core/PowerOfTwo.h"
+#include "engine/settings/Fallbacks.h"
 #include "engine/settings/SettingsLayers.h"
 
 #include <algorithm>

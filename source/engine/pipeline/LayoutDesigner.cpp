@@ -1,7 +1,7 @@
 #include "engine/pipeline/LayoutDesigner.h"
 
 #include "engine/design/BandLayout.h"
-#include "engine/settings/Guards.h"
+#include "engine/settings/Fallbacks.h"
 
 #if defined(__linux__)
     #include <pthread.h>

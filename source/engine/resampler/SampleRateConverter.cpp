@@ -1,6 +1,6 @@
 #include "engine/resampler/SampleRateConverter.h"
 
-#include "engine/settings/Guards.h"
+#include "engine/core/PowerOfTwo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "engine/settings/SettingsLayers.h"
 
-#include "engine/settings/Guards.h"
+#include "engine/settings/Fallbacks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,8 @@
 #include "engine/spectral/SpectralEngine.h"
 
 #include "engine/core/Smoothing.h"
-#include "engine/settings/Guards.h"
+#include "engine/core/PowerOfTwo.h"
+#include "engine/settings/Fallbacks.h"
 #include "engine/settings/SettingsLayers.h"
 #include "engine/spectral/WindowPrototype.h"
 
