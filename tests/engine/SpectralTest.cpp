@@ -243,7 +243,7 @@ TEST (EngineSpectralPipeline, LatencyFollowsEverySpectralSettingInTheSameBlock)
     // samples plus the converters' 384.
     rig.host.settings.requestedRateHz = 8000.0f;
     step();
-    const int d = rig.pipeline.spectral().layout.analysisLatency;
+    const int d = rig.pipeline.view().spectral.layout.analysisLatency;
     EXPECT_EQ (rig.host.latency, (int) std::ceil (d * 6.0 + 384.0));
 
     rig.host.settings.spectralMode = false;

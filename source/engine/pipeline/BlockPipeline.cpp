@@ -1,8 +1,9 @@
 #include "engine/pipeline/BlockPipeline.h"
 
 #include "engine/core/FlushDenormals.h"
-#include "engine/core/Smoothing.h"
 #include "engine/core/PowerOfTwo.h"
+#include "engine/core/Smoothing.h"
+#include "engine/pipeline/ResidentMemory.h"
 #include "engine/settings/Fallbacks.h"
 #include "engine/settings/SettingsLayers.h"
 
@@ -56,6 +57,22 @@ void BlockPipeline::prepareToPlay (double sampleRate)
 
     prepared = true;
     applySettings (settings);
+
+    // What the audio thread writes when it installs a design or runs the bands.
+    makeResident (*filterBankEngine);
+    makeResident (*spectralEngine);
+    makeResident (*bandWorkspace);
+}
+
+BlockPipeline::View BlockPipeline::view() const noexcept
+{
+    return { prepared,           hostRateHz,
+             internalRateHz,     ratio,
+             resamplingActive,   down.tapCount,
+             down.historyLength, bypassMixer.dry.capacity(),
+             spectralInEffect,   seeds.currentCounter(),
+             lastInstalled,      *filterBankEngine,
+             *spectralEngine,    sinc };
 }
 
 void BlockPipeline::reset()
@@ -202,6 +219,7 @@ bool BlockPipeline::install (const LayoutDesign& design, const LayoutKey& wanted
                 spectralEngine->pinkTable = design.pinkTable; // the same rate's spectrum
             }
             finishApplying (snapshot);
+            lastInstalled = Installed::wholeSettings;
             return true;
         }
 
@@ -210,6 +228,7 @@ bool BlockPipeline::install (const LayoutDesign& design, const LayoutKey& wanted
         else
             prepareFilterBankEngineWith (*filterBankEngine, s, internalRateHz, design.pinkTable, design.bank);
         restartAfterSwitch (s);
+        lastInstalled = Installed::engineSwitch;
         return true;
     }
 
@@ -223,6 +242,7 @@ bool BlockPipeline::install (const LayoutDesign& design, const LayoutKey& wanted
             installSpectralLayout (e, l);
         else
             startSpectralWidths (e, l);
+        lastInstalled = sameLayout ? Installed::carrierWidths : Installed::spectralLayout;
         return true;
     }
 
@@ -237,12 +257,14 @@ bool BlockPipeline::install (const LayoutDesign& design, const LayoutKey& wanted
         installBank (fb.banks[1 - fb.activeBank], bank);
         fb.crossfadeActive = true;
         fb.crossfadePosition = 0;
+        lastInstalled = Installed::bankLayout;
         return true;
     }
 
     for (auto& b : fb.banks)
         if (sameBankLayout (b, bank.count, bank.loHz, bank.hiHz))
             startBankWidths (b, bank);
+    lastInstalled = Installed::carrierWidths;
     return true;
 }
 
@@ -350,6 +372,7 @@ void BlockPipeline::process (const AudioBlock& block, bool hostBypass, const Tra
     // In real time the heavy designs are made off this thread and installed when
     // finished; offline they are made here, so that a render is exact.
     const bool designsElsewhere = ! host.isNonRealtime();
+    lastInstalled = Installed::nothing;
     filterBankEngine->layoutsFromDesigner = designsElsewhere;
     spectralEngine->layoutsFromDesigner = designsElsewhere;
 

@@ -66,20 +66,36 @@ public:
     // Processes one block in place. Allocates nothing and takes no lock.
     void process (const AudioBlock& block, bool hostBypass, const TransportState& transport) noexcept;
 
-    // Engine state, read by tests and the benchmark.
-    bool isPrepared() const noexcept { return prepared; }
-    double getHostRate() const noexcept { return hostRateHz; }
-    double getInternalRate() const noexcept { return internalRateHz; }
-    double getRatio() const noexcept { return ratio; }
-    bool isResampling() const noexcept { return resamplingActive; }
-    int getTapCount() const noexcept { return down.tapCount; }
-    int getHistoryLength() const noexcept { return down.historyLength; }
-    int getDryDelayCapacity() const noexcept { return bypassMixer.dry.capacity(); }
-    bool isSpectralModeInEffect() const noexcept { return spectralInEffect; }
-    uint32_t getSeedCounter() const noexcept { return seeds.currentCounter(); }
-    FilterBankEngine& filterBank() noexcept { return *filterBankEngine; }
-    SpectralEngine& spectral() noexcept { return *spectralEngine; }
-    const SincTable& sincTable() const noexcept { return sinc; }
+    // What a real-time block put into effect from the designer, besides its audio.
+    enum class Installed
+    {
+        nothing,
+        bankLayout,     // a filter-bank layout, crossfaded in
+        carrierWidths,  // carrier widths of the layout in effect, ramped in
+        spectralLayout, // a spectral layout, the analysis restarted
+        engineSwitch,   // the other mode or analysis size, configured and reseeded
+        wholeSettings,  // another internal rate: every setting applied again
+    };
+
+    // The pipeline's state as tests and the benchmark read it.
+    struct View
+    {
+        bool prepared;
+        double hostRate;
+        double internalRate;
+        double ratio; // internal over host rate
+        bool resampling;
+        int tapCount;      // of the down converter
+        int historyLength; // of the down converter
+        int dryDelayCapacity;
+        bool spectralMode; // the engine in effect
+        uint32_t seedCounter;
+        Installed lastInstalled; // by the last block
+        const FilterBankEngine& filterBank;
+        const SpectralEngine& spectral;
+        const SincTable& sinc;
+    };
+    View view() const noexcept;
 
     // The latency in host samples that the current engine state implies.
     int computeLatency() const noexcept;
@@ -121,6 +137,7 @@ private:
     const LayoutDesign* designWaiting = nullptr; // finished but not yet installable
     LayoutKey lastPosted;
     bool anyPosted = false;
+    Installed lastInstalled = Installed::nothing;
 
     bool prepared = false;
     double hostRateHz = 48000.0;
