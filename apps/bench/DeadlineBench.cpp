@@ -101,9 +101,10 @@ struct Shares
 };
 
 Shares measure (const Scenario& scenario, const juce::AudioBuffer<float>& input, double rate, int blockSize,
-                double seconds)
+                double seconds, const KernelSet& kernels)
 {
     SibiloProcessor processor;
+    processor.getPipeline().setKernels (&kernels);
     processor.setNonRealtime (false);
     for (const auto* setting : scenario.setup)
         render::applySetting (processor.parameters, setting);
@@ -211,13 +212,13 @@ private:
     pid_t pid;
 };
 
-void printTable (const juce::AudioBuffer<float>& input, double rate, double seconds)
+void printTable (const juce::AudioBuffer<float>& input, double rate, double seconds, const KernelSet& kernels)
 {
     std::printf ("%-72s %5s %8s %8s %8s %10s\n", "scenario", "block", "worst", "99.9%", "median", "in effect");
     for (const auto& scenario : scenarios)
         for (const int blockSize : { 512, 64 })
         {
-            const auto s = measure (scenario, input, rate, blockSize, seconds);
+            const auto s = measure (scenario, input, rate, blockSize, seconds, kernels);
             std::printf ("%-72s %5d %7.1f%% %7.1f%% %7.1f%% %7.0f ms\n", scenario.name, blockSize,
                          100.0 * s.worst.share, 100.0 * s.high, 100.0 * s.median, s.slowestDesignMs);
             std::printf ("%-72s       worst block at %.2f s: installed %s, %ld minor page faults, %ld involuntary "
@@ -228,7 +229,7 @@ void printTable (const juce::AudioBuffer<float>& input, double rate, double seco
 }
 } // namespace
 
-void printDeadlineTable (const juce::AudioBuffer<float>& input, double rate, double seconds)
+void printDeadlineTable (const juce::AudioBuffer<float>& input, double rate, double seconds, const KernelSet& kernels)
 {
     std::printf ("Block time as a share of the deadline (the block's duration), real-time mode, blocks\n"
                  "at the pace of playback, one heavy parameter change every 0.5 s, %.0f s per scenario,\n"
@@ -245,7 +246,7 @@ void printDeadlineTable (const juce::AudioBuffer<float>& input, double rate, dou
     if (pthread_setschedparam (pthread_self(), SCHED_FIFO, &realTime) == 0)
     {
         std::printf ("\naudio thread at SCHED_FIFO (a host with real-time rights):\n");
-        printTable (input, rate, seconds);
+        printTable (input, rate, seconds, kernels);
     }
     else
     {
@@ -257,6 +258,6 @@ void printDeadlineTable (const juce::AudioBuffer<float>& input, double rate, dou
     sched_param ordinary {};
     pthread_setschedparam (pthread_self(), SCHED_OTHER, &ordinary);
     std::printf ("\naudio thread at the ordinary priority (a host without real-time rights):\n");
-    printTable (input, rate, seconds);
+    printTable (input, rate, seconds, kernels);
 }
 } // namespace sibilo::bench

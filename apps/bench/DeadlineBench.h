@@ -2,6 +2,11 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace sibilo
+{
+struct KernelSet;
+}
+
 namespace sibilo::bench
 {
 // Plays the processor as a real-time host does, moving heavy parameters every half
@@ -10,5 +15,6 @@ namespace sibilo::bench
 // duration), at two block sizes, with the audio thread at a real-time priority (when
 // the system allows it) and at the ordinary one. Each worst block is named: what it
 // installed, and the page faults and involuntary context switches it met.
-void printDeadlineTable (const juce::AudioBuffer<float>& input, double sampleRate, double seconds);
+void printDeadlineTable (const juce::AudioBuffer<float>& input, double sampleRate, double seconds,
+                         const KernelSet& kernels);
 } // namespace sibilo::bench

@@ -1,4 +1,4 @@
-#include "engine/simd/BandLanes.h"
+#include "engine/simd/KernelSet.h"
 #include "support/FakePipelineHost.h"
 #include "support/Signals.h"
 
@@ -40,12 +40,12 @@ struct Rendered
 
 // Renders a stereo signal through a fixed-seed pipeline with the given band kernels
 // (none: the straightforward per-sample code), applying the case's changes.
-Rendered render (const KernelCase& c, const BandKernels* kernels)
+Rendered render (const KernelCase& c, const KernelSet* kernels)
 {
     PipelineRig rig;
     rig.host.settings.carrier = CarrierType::fixedSeedPink;
     c.setup (rig.host.settings);
-    rig.pipeline.setBandKernels (kernels);
+    rig.pipeline.setKernels (kernels);
     rig.prepare (c.hostRate);
 
     const int samples = blockSize * blocks;
@@ -175,8 +175,8 @@ const std::vector<KernelCase>& cases()
 // the straightforward per-sample code.
 TEST (EngineBandKernels, MatchTheReferenceBitForBit)
 {
-    const BandKernels* available[8] {};
-    const int count = std::min (availableBandKernels (available, 8), 8);
+    const KernelSet* available[8] {};
+    const int count = std::min (availableKernelSets (available, 8), 8);
     ASSERT_GE (count, 1);
 
     for (const auto& c : cases())
@@ -239,8 +239,8 @@ TEST (EngineBandKernels, NarrowBandPointsAreTheStoredKernelDotProducts)
         }
     }
 
-    const BandKernels* available[8] {};
-    const int count = std::min (availableBandKernels (available, 8), 8);
+    const KernelSet* available[8] {};
+    const int count = std::min (availableKernelSets (available, 8), 8);
     for (int k = 0; k < count; ++k)
     {
         std::vector<double> outReal[2] = { std::vector<double> (16), std::vector<double> (16) };

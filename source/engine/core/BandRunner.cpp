@@ -201,7 +201,7 @@ int groupsFor (int count) noexcept
 }
 } // namespace
 
-void runFilterBankBands (const BandKernels& kernels, FilterBank& bank, const FilterBankEngine& engine,
+void runFilterBankBands (const KernelSet& kernels, FilterBank& bank, const FilterBankEngine& engine,
                          const double* const input[2], int m, const GainRamp& gains, BandWorkspace& ws,
                          double* const sums[2]) noexcept
 {
@@ -278,7 +278,7 @@ void runFilterBankBands (const BandKernels& kernels, FilterBank& bank, const Fil
     }
 }
 
-void runSpectralBands (const BandKernels& kernels, SpectralEngine& e, int n, const LevelSegments& levels,
+void runSpectralBands (const KernelSet& kernels, SpectralEngine& e, int n, const LevelSegments& levels,
                        const GainRamp& gains, BandWorkspace& ws, double* const sums[2]) noexcept
 {
     const int count = e.settings.bandCount;

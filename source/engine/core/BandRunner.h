@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/simd/BandLanes.h"
+#include "engine/simd/KernelSet.h"
 
 namespace sibilo
 {
@@ -39,11 +39,11 @@ struct BandWorkspace
 // band gains of `gains`: the bands' contributions are added into sums[channel][i] in
 // band order, as the per-sample engine adds them, so the sums are bit for bit the
 // same; peaks, analysis and carrier states advance as they would there.
-void runFilterBankBands (const BandKernels& kernels, FilterBank& bank, const FilterBankEngine& engine,
+void runFilterBankBands (const KernelSet& kernels, FilterBank& bank, const FilterBankEngine& engine,
                          const double* const input[2], int m, const GainRamp& gains, BandWorkspace& workspace,
                          double* const sums[2]) noexcept;
 
 // The same for the spectral engine's bands, whose levels follow the targets of `levels`.
-void runSpectralBands (const BandKernels& kernels, SpectralEngine& engine, int n, const LevelSegments& levels,
+void runSpectralBands (const KernelSet& kernels, SpectralEngine& engine, int n, const LevelSegments& levels,
                        const GainRamp& gains, BandWorkspace& workspace, double* const sums[2]) noexcept;
 } // namespace sibilo

@@ -18,13 +18,21 @@ BlockPipeline::BlockPipeline (PipelineHost& h, PublishedValues& p, uint32_t init
       filterBankEngine (std::make_unique<FilterBankEngine>()),
       spectralEngine (std::make_unique<SpectralEngine>()),
       bandWorkspace (std::make_unique<BandWorkspace>()),
-      bandKernelsInUse (&bandKernels()),
+      bandKernels (&widestKernelSet()),
+      kernels (&widestKernelSet()),
       designer (std::make_unique<LayoutDesigner>()),
       seeds (initialSeedCounter)
 {
 }
 
 BlockPipeline::~BlockPipeline() = default;
+
+void BlockPipeline::setKernels (const KernelSet* set) noexcept
+{
+    bandKernels = set;
+    kernels = set != nullptr ? set : &widestKernelSet();
+    spectralEngine->kernels = kernels;
+}
 
 void BlockPipeline::prepareToPlay (double sampleRate)
 {
@@ -412,7 +420,7 @@ void BlockPipeline::process (const AudioBlock& block, bool hostBypass, const Tra
     core.bandPeaks = bandPeaks.data();
     core.settings = &s;
     core.quantiserScale = std::exp2 ((double) s.bitDepth - 1.0);
-    core.kernels = bandKernelsInUse;
+    core.kernels = bandKernels;
     core.workspace = bandWorkspace.get();
 
     for (int start = 0; start < block.numSamples; start += chunkSize)
@@ -442,10 +450,10 @@ void BlockPipeline::processChunk (const AudioBlock& block, int start, int n, con
     }
     else
     {
-        const int m = downConvertChunk (down, sinc, ratio, wetL, wetR, n, internal);
+        const int m = downConvertChunk (down, sinc, ratio, wetL, wetR, n, internal, &kernels->converter);
         if (m > 0)
             runVoiceCore (core, internal.left.data(), internal.right.data(), m);
-        upConvertChunk (up, sinc, ratio, internal, m, n, wetL, wetR);
+        upConvertChunk (up, sinc, ratio, internal, m, n, wetL, wetR, &kernels->converter);
     }
 
     const int delay = host.getLatencySamples();

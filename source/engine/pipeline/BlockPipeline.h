@@ -100,9 +100,11 @@ public:
     // The latency in host samples that the current engine state implies.
     int computeLatency() const noexcept;
 
-    // Which band kernels run; nullptr runs the straightforward per-sample code, the
-    // reference the kernels are tested against.
-    void setBandKernels (const BandKernels* kernels) noexcept { bandKernelsInUse = kernels; }
+    // Which vector kernels run: this processor's widest by default, or any set it runs
+    // (kernelSetNamed, for comparisons), from the next prepareToPlay on. nullptr runs
+    // the band work as straightforward per-sample code, the reference the kernels are
+    // tested against; the transforms and converters then keep the widest set.
+    void setKernels (const KernelSet* set) noexcept;
 
     // The designer thread's key for these settings, and whether the engine in effect has it.
     LayoutKey wantedLayout (const EngineSettings& engineSettings) const noexcept;
@@ -130,7 +132,8 @@ private:
     std::unique_ptr<FilterBankEngine> filterBankEngine;
     std::unique_ptr<SpectralEngine> spectralEngine;
     std::unique_ptr<BandWorkspace> bandWorkspace;
-    const BandKernels* bandKernelsInUse = nullptr;
+    const KernelSet* bandKernels = nullptr; // null: the per-sample reference
+    const KernelSet* kernels = nullptr;     // transforms and converters
 
     // Designs made off the audio thread while the host plays in real time.
     std::unique_ptr<LayoutDesigner> designer;

@@ -139,20 +139,4 @@ struct NarrowBandJob
     double* imaginary[2] = {}; // out, per point
 };
 
-struct BandKernels
-{
-    const char* name;
-    int lanes;
-    void (*filterBankGroup) (const BandGroupJob&) noexcept;
-    void (*spectralGroup) (const BandGroupJob&) noexcept;
-    void (*tapLineBatch) (const TapLineJob&) noexcept;
-    int tapLineSamples; // the batch tapLineBatch takes at most, up to TapLineJob::maxSamples
-    void (*narrowBandPoints) (const NarrowBandJob&) noexcept;
-};
-
-// The widest kernels this processor runs, chosen once.
-const BandKernels& bandKernels() noexcept;
-
-// Every kernel built into this program that this processor can run (for tests).
-int availableBandKernels (const BandKernels** out, int capacity) noexcept;
 } // namespace sibilo

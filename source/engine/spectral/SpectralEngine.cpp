@@ -1,7 +1,7 @@
 #include "engine/spectral/SpectralEngine.h"
 
-#include "engine/core/Smoothing.h"
 #include "engine/core/PowerOfTwo.h"
+#include "engine/core/Smoothing.h"
 #include "engine/settings/Fallbacks.h"
 #include "engine/settings/SettingsLayers.h"
 #include "engine/spectral/WindowPrototype.h"
@@ -226,7 +226,7 @@ void advanceTapLines (SpectralEngine::Channel& l, SpectralEngine::Channel& r, do
 } // namespace
 
 SpectralEngine::SpectralEngine()
-    : kernels (&bandKernels())
+    : kernels (&widestKernelSet())
 {
     windowPrototypes(); // built here, never on the audio thread
 }
@@ -240,10 +240,11 @@ void prepareSpectralEngine (SpectralEngine& engine, double hostRate, const Engin
 {
     engine.rate = sanitiseRate (hostRate);
 
-    if (engine.fft4096.size() == 0)
-        engine.fft4096.prepare (12);
-    if (engine.fft8192.size() == 0)
-        engine.fft8192.prepare (13);
+    const auto* transform = &engine.kernels->transform;
+    if (engine.fft4096.size() == 0 || engine.fft4096.preparedKernels() != transform)
+        engine.fft4096.prepare (12, *transform);
+    if (engine.fft8192.size() == 0 || engine.fft8192.preparedKernels() != transform)
+        engine.fft8192.prepare (13, *transform);
 
     // Each ring holds more than the longest band delay, half a second of frames.
     const int samples = smallestPowerOfTwoAtLeast ((int64_t) (0.5 * engine.rate) + 36);
@@ -386,8 +387,8 @@ namespace sibilo
 // A batch holds at most one frame boundary, so each batch captures at most one frame.
 static_assert (TapLineJob::maxSamples <= SpectralEngine::hop);
 
-void processSpectralSamples (SpectralEngine& engine, const BandKernels& kernels, const double* left,
-                             const double* right, int n, void (*onFrame) (void*, int), void* context) noexcept
+void processSpectralSamples (SpectralEngine& engine, const KernelSet& kernels, const double* left, const double* right,
+                             int n, void (*onFrame) (void*, int), void* context) noexcept
 {
     for (int start = 0; start < n; start += kernels.tapLineSamples)
     {

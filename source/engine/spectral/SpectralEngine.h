@@ -3,7 +3,7 @@
 #include "engine/carriers/CarrierBank.h"
 #include "engine/carriers/PinkSpectrumTable.h"
 #include "engine/settings/EngineSettings.h"
-#include "engine/simd/BandLanes.h"
+#include "engine/simd/KernelSet.h"
 #include "engine/spectral/FrameTransform.h"
 #include "engine/spectral/SpectralLayout.h"
 
@@ -47,7 +47,7 @@ struct SpectralEngine
     int framesZeroFrom[2] { maxFft, maxFft };     // where the zeros of each frame begin, at the latest
     std::array<double, maxBands * SpectralLayout::kernelCount> narrowReal[2] {};
     std::array<double, maxBands * SpectralLayout::kernelCount> narrowImaginary[2] {};
-    const BandKernels* kernels; // the widest this processor runs
+    const KernelSet* kernels; // the widest this processor runs, unless the pipeline chose another
 
     // Layouts and carrier widths come as designs finished elsewhere: the per-block
     // update leaves them alone.
@@ -120,9 +120,8 @@ void processSpectralSample (SpectralEngine& engine, double left, double right) n
 // The same for n samples at once, the tap lines run by the kernels' wavefront;
 // onFrame (sample index) follows every analysed frame. Same results as n calls of
 // processSpectralSample.
-void processSpectralSamples (SpectralEngine& engine, const BandKernels& kernels, const double* left,
-                             const double* right, int n, void (*onFrame) (void* context, int sample),
-                             void* context) noexcept;
+void processSpectralSamples (SpectralEngine& engine, const KernelSet& kernels, const double* left, const double* right,
+                             int n, void (*onFrame) (void* context, int sample), void* context) noexcept;
 
 // The warped-frame delay of the lowest band edge in milliseconds, what the editor shows.
 double spectralDelayMs (const SpectralEngine& engine) noexcept;
