@@ -177,6 +177,6 @@ TEST (EngineSettingsApply, SeedsComeFromTheCounterUnlessFixed)
     rig.host.settings.carrier = CarrierType::fixedSeedPink;
     rig.pipeline.reset();
     EXPECT_EQ (rig.pipeline.view().seedCounter, afterPrepare + 0x9E3779B9u);
-    EXPECT_EQ (rig.pipeline.view().filterBank.banks[0].carriers[0].noise[0].state, 0x7A1DBFFAu);
-    EXPECT_EQ (rig.pipeline.view().filterBank.banks[0].carriers[0].noise[1].state, 0x3D5F2BAFu);
+    EXPECT_EQ (rig.pipeline.view().filterBank.banks[0].carriers.channel[0].noiseState[0], 0x7A1DBFFAu);
+    EXPECT_EQ (rig.pipeline.view().filterBank.banks[0].carriers.channel[1].noiseState[0], 0x3D5F2BAFu);
 }

@@ -173,13 +173,13 @@ void expectSameDesigns (BlockPipeline& live, BlockPipeline& fresh, const char* n
         EXPECT_EQ (a.binWeight, b.binWeight) << name;
         EXPECT_EQ (a.bandDelay, b.bandDelay) << name;
         EXPECT_EQ (a.carrierNorm, b.carrierNorm) << name;
+        const auto& fa = live.view().spectral.carriers.channel[1];
+        const auto& fb = fresh.view().spectral.carriers.channel[1];
         for (int k = 0; k < a.bandCount; ++k)
         {
-            const auto& fa = live.view().spectral.voices[(size_t) k].filter[1];
-            const auto& fb = fresh.view().spectral.voices[(size_t) k].filter[1];
-            EXPECT_EQ (fa.target.coefficients.section[1].a2, fb.target.coefficients.section[1].a2) << name << k;
-            EXPECT_EQ (fa.current.section[0].b0, fb.current.section[0].b0) << name << k;
-            EXPECT_EQ (fa.gainTarget, fb.gainTarget) << name << k;
+            EXPECT_EQ (fa.target[5][k], fb.target[5][k]) << name << k; // a2 of section 1
+            EXPECT_EQ (fa.current[0][k], fb.current[0][k]) << name << k;
+            EXPECT_EQ (fa.gainTarget[k], fb.gainTarget[k]) << name << k;
         }
         return;
     }
@@ -191,18 +191,16 @@ void expectSameDesigns (BlockPipeline& live, BlockPipeline& fresh, const char* n
     ASSERT_EQ (a.count, b.count) << name;
     EXPECT_EQ (a.loHz, b.loHz) << name;
     EXPECT_EQ (a.hiHz, b.hiHz) << name;
+    const auto& fa = a.carriers.channel[1];
+    const auto& fb = b.carriers.channel[1];
     for (int k = 0; k < a.count; ++k)
     {
-        const auto& va = a.voices[(size_t) k];
-        const auto& vb = b.voices[(size_t) k];
-        EXPECT_EQ (va.analysis[1].coefficients.section[0].a1, vb.analysis[1].coefficients.section[0].a1) << name << k;
-        EXPECT_EQ (va.detector[0].apCoef, vb.detector[0].apCoef) << name << k;
-        EXPECT_EQ (va.pinkNorm * va.overlapNorm, vb.pinkNorm * vb.overlapNorm) << name << k;
-        const auto& fa = a.carriers[(size_t) k].filter[1];
-        const auto& fb = b.carriers[(size_t) k].filter[1];
-        EXPECT_EQ (fa.current.section[1].b0, fb.current.section[1].b0) << name << k;
-        EXPECT_EQ (fa.gain, fb.gain) << name << k;
-        EXPECT_EQ (a.carriers[(size_t) k].oscillator[0].increment, b.carriers[(size_t) k].oscillator[0].increment);
+        EXPECT_EQ (a.analysis.coefficients[1][k], b.analysis.coefficients[1][k]) << name << k; // a1 of section 0
+        EXPECT_EQ (a.analysis.apCoef[k], b.analysis.apCoef[k]) << name << k;
+        EXPECT_EQ (a.noiseNorm[(size_t) k], b.noiseNorm[(size_t) k]) << name << k;
+        EXPECT_EQ (fa.current[3][k], fb.current[3][k]) << name << k; // b0 of section 1
+        EXPECT_EQ (fa.gain[k], fb.gain[k]) << name << k;
+        EXPECT_EQ (a.carriers.channel[0].increment[k], b.carriers.channel[0].increment[k]);
     }
 }
 
@@ -218,7 +216,7 @@ std::vector<double> bandLevels (const BlockPipeline& pipeline)
     {
         const auto& bank = p.filterBank.banks[p.filterBank.activeBank];
         for (int k = 0; k < bank.count; ++k)
-            levels.push_back (bank.voices[(size_t) k].detector[0].level);
+            levels.push_back (bank.detectors[0].level[k]);
     }
     return levels;
 }

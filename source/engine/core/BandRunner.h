@@ -21,18 +21,15 @@ struct LevelSegments
     alignas (64) double targets[maxSegments][2][maxBands];
 };
 
-// Scratch memory for running the bands of one engine with the vector kernels: the
-// working copies of the band state and the contributions of one group of bands.
+// Scratch memory for running the bands of one engine with the vector kernels: a
+// chunk's level targets, the contributions of one group of bands, the band gains
+// where the chunk starts. The band state itself stays in the engines' lanes.
 struct BandWorkspace
 {
     LevelSegments levelSegments;
-    CarrierLanes carriers;
-    DetectorLanes detectors;
-    AnalysisLanes analysis;
-    alignas (64) double contributions[maxCoreSamples * laneGroup];
+    alignas (64) double contributions[2][maxCoreSamples * laneGroup];
     alignas (64) double levelScratch[maxCoreSamples * laneGroup];
     alignas (64) double gainStart[maxBands];
-    alignas (64) double levels[maxBands];
 };
 
 // Every band of `bank` over samples [0, m) of `input` (cleaned and clamped), with the

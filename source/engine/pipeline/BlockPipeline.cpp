@@ -178,7 +178,7 @@ bool BlockPipeline::layoutInEffect (const LayoutKey& key) const noexcept
     {
         const auto& l = spectralEngine->layout;
         return l.order == key.order && l.bandCount == key.count && l.startHz == key.startHz && l.endHz == key.endHz
-               && l.fftLowMs == key.fftLowMs && spectralEngine->voices[0].filter[0].bandwidth == key.carrierWidth;
+               && l.fftLowMs == key.fftLowMs && spectralEngine->carriers.bandwidth[0] == key.carrierWidth;
     }
 
     // A running crossfade is headed for the standby bank: that is the layout in effect.
@@ -186,7 +186,7 @@ bool BlockPipeline::layoutInEffect (const LayoutKey& key) const noexcept
     const auto& bank = fb.banks[fb.crossfadeActive ? 1 - fb.activeBank : fb.activeBank];
     const auto range = bandRange (key.count, key.startHz, key.endHz, fb.rate);
     return sameBankLayout (bank, key.count, range.loHz, range.hiHz)
-           && bank.carriers[0].filter[0].bandwidth == key.carrierWidth;
+           && bank.carriers.bandwidth[0] == key.carrierWidth;
 }
 
 // Puts a finished design into effect if it still fits. Returns false to try again at a

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/simd/BandLanes.h"
+#include "engine/simd/BandJobs.h"
 #include "engine/simd/ConversionJob.h"
 #include "engine/simd/TransformPlan.h"
 

@@ -20,13 +20,13 @@ constexpr double shortestReleaseMs = 5.0;
 void updateFollowersAndGains (SpectralEngine& e) noexcept
 {
     e.settings.bandCount = std::clamp (e.settings.bandCount, 1, maxBands);
-    e.attackCoef = timeConstantCoef (e.rate, std::max ((double) e.settings.attackMs, shortestAttackMs));
-    e.releaseCoef = timeConstantCoef (e.rate, std::max ((double) e.settings.releaseMs, shortestReleaseMs));
-
-    for (size_t i = 0; i < maxBands; ++i)
-        e.bandGainTarget[i] = bandGainFromDb (e.settings.bandGainDb[i]);
+    e.output.attackCoef = timeConstantCoef (e.rate, std::max ((double) e.settings.attackMs, shortestAttackMs));
+    e.output.releaseCoef = timeConstantCoef (e.rate, std::max ((double) e.settings.releaseMs, shortestReleaseMs));
+    setBandGainTargets (e.output, e.settings);
 }
 
+// The analysis restarts from silence: tap lines, magnitudes, levels, the frame hop and
+// the band-delay rings (whose old contents are never read again with fill 0).
 void clearAnalysisState (SpectralEngine& e) noexcept
 {
     for (auto& c : e.channels)
@@ -43,28 +43,15 @@ void clearAnalysisState (SpectralEngine& e) noexcept
     e.peak.fill (0.0f);
 }
 
-// What a configuration does around its layout: smoothers, cleared state, followers
-// and gains at their targets, a reset to the fixed seed.
+// What a configuration does around its layout (whose installation restarts the
+// analysis): the smoother for the rate, followers and gains for the settings, then a
+// reset to the fixed seed, which settles every smoothed value.
 template <typename PutLayout>
 void restartConfiguration (SpectralEngine& engine, PutLayout putLayout) noexcept
 {
-    engine.smoothingCoef = parameterSmoothingCoef (engine.rate);
-    engine.outputGain = decibelsToGain (engine.settings.outputGainDb);
-    engine.outputWidth = engine.settings.outputWidth;
-
-    for (auto& c : engine.channels)
-    {
-        c.taps.fill (0.0f);
-        c.work.fill (0.0f);
-        c.rawMagnitude.fill (0.0);
-        c.level.fill (0.0);
-    }
-    engine.peak.fill (0.0f);
-
+    engine.output.smoothingCoef = parameterSmoothingCoef (engine.rate);
     putLayout();
     updateFollowersAndGains (engine);
-    engine.bandGainCurrent = engine.bandGainTarget;
-
     resetSpectralEngine (engine, fixedNoiseSeed);
 }
 
@@ -72,7 +59,7 @@ void applyWidth (SpectralEngine& e, bool applyNow) noexcept
 {
     const int count = std::clamp (e.settings.bandCount, 1, maxBands);
     const double width = carrierWidthFor (e.settings.carrier, e.settings.carrierBandwidth);
-    applyCarrierWidth (e.voices, count, e.pinkTable, applyNow, width);
+    applyCarrierWidth (e.carriers, count, e.pinkTable, applyNow, width);
 }
 
 // One frame of both channels: window, transform, bin powers gathered into the bands,
@@ -287,31 +274,17 @@ void designSpectralLayout (SpectralEngine& e) noexcept
 void installSpectralCarriers (SpectralEngine& e) noexcept
 {
     for (int b = 0; b < e.layout.bandCount; ++b)
-        installCarrierBandAt (e.voices[(size_t) b], e.layout.carriers[(size_t) b], e.layout.widths[(size_t) b],
-                              e.layout.increments[(size_t) b]);
+        installCarrierBand (e.carriers, b, e.layout.carriers[(size_t) b], e.layout.widths[(size_t) b],
+                            e.layout.increments[(size_t) b]);
     clearAnalysisState (e);
 }
 
 void resetSpectralEngine (SpectralEngine& engine, uint32_t seed) noexcept
 {
-    engine.hopCounter = 0;
-    engine.writeIndex = engine.fill = 0;
-    engine.peak.fill (0.0f);
-    engine.bandGainCurrent = engine.bandGainTarget;
-    engine.outputWidth = engine.settings.outputWidth;
-    engine.outputGain = decibelsToGain (engine.settings.outputGainDb);
-
-    for (auto& c : engine.channels)
-    {
-        c.allpassState.fill (0.0);
-        c.taps.fill (0.0f);
-        c.rawMagnitude.fill (0.0);
-        c.levelTarget.fill (0.0);
-        c.level.fill (0.0);
-    }
-
-    reseedCarriers (engine.voices, seed);
-    resetCarriers (engine.voices, engine.settings.carrier);
+    clearAnalysisState (engine);
+    settleOutput (engine.output, engine.settings);
+    reseedCarriers (engine.carriers, seed);
+    resetCarriers (engine.carriers, engine.settings.carrier);
 }
 
 void installSpectralLayout (SpectralEngine& engine, const SpectralLayout& layout) noexcept
@@ -327,11 +300,7 @@ void installSpectralLayout (SpectralEngine& engine, const SpectralLayout& layout
 void startSpectralWidths (SpectralEngine& engine, const SpectralLayout& layout) noexcept
 {
     for (int b = 0; b < engine.layout.bandCount; ++b)
-    {
-        auto& voice = engine.voices[(size_t) b];
-        startCarrierWidth (voice.filter[0], layout.widths[(size_t) b]);
-        mirrorCarrierFilter (voice.filter[0], voice.filter[1], false);
-    }
+        startCarrierWidth (engine.carriers, b, layout.widths[(size_t) b]);
 }
 
 void updateSpectralForBlock (SpectralEngine& engine, const EngineSettings& settings) noexcept

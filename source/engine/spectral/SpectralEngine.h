@@ -1,13 +1,18 @@
 #pragma once
 
 #include "engine/carriers/CarrierBank.h"
+#include "engine/carriers/CarrierStep.h"
 #include "engine/carriers/PinkSpectrumTable.h"
+#include "engine/core/NumericConstants.h"
+#include "engine/core/OutputSmoothing.h"
 #include "engine/settings/EngineSettings.h"
 #include "engine/simd/KernelSet.h"
 #include "engine/spectral/FrameTransform.h"
 #include "engine/spectral/SpectralLayout.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -53,7 +58,7 @@ struct SpectralEngine
     // update leaves them alone.
     bool layoutsFromDesigner = false;
 
-    CarrierVoices voices;
+    CarrierBank carriers;
 
     // Band delay rings: per channel and band, ringLength floats.
     std::vector<float> ring;
@@ -63,14 +68,8 @@ struct SpectralEngine
 
     int32_t hopCounter = 0;
 
-    std::array<double, maxBands> bandGainCurrent {};
-    std::array<double, maxBands> bandGainTarget {};
-    double attackCoef = 0.0;
-    double releaseCoef = 0.0;
-    double smoothingCoef = 0.0;
-    double outputWidth = 1.0;
-    double outputGain = 1.0;
-    std::array<float, maxBands> peak {};
+    OutputSmoothing output;
+    std::array<float, maxBands> peak {}; // largest |band contribution| in the current chunk
 
     PinkSpectrumTable pinkTable;
     FrameTransform fft4096;
@@ -125,4 +124,23 @@ void processSpectralSamples (SpectralEngine& engine, const KernelSet& kernels, c
 
 // The warped-frame delay of the lowest band edge in milliseconds, what the editor shows.
 double spectralDelayMs (const SpectralEngine& engine) noexcept;
+
+// One band's contribution for one channel and sample: the band level follows its
+// target (the delayed magnitude of the last frame), then scales the band's carrier and
+// band gain; the band's peak follows. The straightforward per-sample form, run where
+// the vector kernels do not run.
+inline double spectralBandSample (SpectralEngine& e, int channel, int band, double levelTarget, double gain) noexcept
+{
+    auto& level = e.channels[channel].level[(size_t) band];
+    const double k = levelTarget > level ? e.output.attackCoef : e.output.releaseCoef;
+    level = levelTarget + k * (level - levelTarget);
+    if (level < levelFlushThreshold)
+        level = 0.0;
+
+    const double c =
+        carrierSample (e.carriers.channel[channel], band, e.settings.carrier, e.layout.carrierNorm[(size_t) band]);
+    const double value = c * level * gain;
+    e.peak[(size_t) band] = std::max (e.peak[(size_t) band], (float) std::abs (value));
+    return value;
+}
 } // namespace sibilo

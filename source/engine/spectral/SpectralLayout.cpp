@@ -1,5 +1,6 @@
 #include "engine/spectral/SpectralLayout.h"
 
+#include "engine/carriers/CarrierOscillator.h"
 #include "engine/design/BarkScale.h"
 #include "engine/spectral/WindowPrototype.h"
 
