@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sibilo
 {
@@ -26,6 +27,27 @@ bool carriersInStep (const CarrierBank& carriers, int first, int last) noexcept
             if (c.type[b] != type || c.fade[b] != fade || (fading && c.previousType[b] != previousType))
                 return false; // the type faded out matters only while a fade runs
     return true;
+}
+
+// Whether both channels of bands [first, last) have the same oscillator, post band-pass
+// state and coefficients, bit for bit: then a periodic carrier comes out the same in
+// both, and the kernels make it once.
+bool channelsAlike (const CarrierBank& carriers, int first, int last) noexcept
+{
+    const auto& l = carriers.channel[0];
+    const auto& r = carriers.channel[1];
+    const auto n = sizeof (double) * (size_t) (last - first);
+    const auto same = [first, n] (const double* a, const double* b) {
+        return std::memcmp (a + first, b + first, n) == 0;
+    };
+    for (int k = 0; k < 6; ++k)
+        if (! same (l.current[k], r.current[k]) || ! same (l.target[k], r.target[k]))
+            return false;
+    for (int k = 0; k < 4; ++k)
+        if (! same (l.postNow[k], r.postNow[k]))
+            return false;
+    return same (l.phase, r.phase) && same (l.increment, r.increment) && same (l.openMix, r.openMix)
+           && same (l.openMixTarget, r.openMixTarget) && same (l.rampLeft, r.rampLeft);
 }
 
 bool anyRamp (const CarrierBank& carriers, int count) noexcept
@@ -90,9 +112,12 @@ BandGroupJob jobFor (CarrierBank& carriers, float* peaks, const double* norm, co
     job.gains = gains;
     job.requestedType = carrier;
     job.ramping = ramping;
-    job.contributions[0] = ws.contributions[0];
-    job.contributions[1] = ws.contributions[1];
-    job.levelScratch = ws.levelScratch;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        job.contributions[ch] = ws.contributions[ch];
+        job.levelScratch[ch] = ws.levelScratch[ch];
+        job.waveScratch[ch] = ws.waveScratch[ch];
+    }
     return job;
 }
 } // namespace
@@ -124,6 +149,7 @@ void runFilterBankBands (const KernelSet& kernels, FilterBank& bank, const Filte
         {
             job.firstBand = first;
             job.bands = last - first;
+            job.channelsAlike = channelsAlike (bank.carriers, first, last);
             kernels.filterBankGroup (job);
         }
         else
@@ -174,6 +200,7 @@ void runSpectralBands (const KernelSet& kernels, SpectralEngine& e, int n, const
         {
             job.firstBand = first;
             job.bands = last - first;
+            job.channelsAlike = channelsAlike (e.carriers, first, last);
             kernels.spectralGroup (job);
         }
         else

@@ -22,13 +22,14 @@ struct LevelSegments
 };
 
 // Scratch memory for running the bands of one engine with the vector kernels: a
-// chunk's level targets, the contributions of one group of bands, the band gains
-// where the chunk starts. The band state itself stays in the engines' lanes.
+// chunk's level targets, the contributions, levels and waveforms of one group of
+// bands, the band gains where the chunk starts. The band state itself stays in the engines' lanes.
 struct BandWorkspace
 {
     LevelSegments levelSegments;
     alignas (64) double contributions[2][maxCoreSamples * laneGroup];
-    alignas (64) double levelScratch[maxCoreSamples * laneGroup];
+    alignas (64) double levelScratch[2][maxCoreSamples * laneGroup];
+    alignas (64) double waveScratch[2][maxCoreSamples * laneGroup];
     alignas (64) double gainStart[maxBands];
 };
 

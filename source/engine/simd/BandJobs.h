@@ -31,6 +31,9 @@ struct GainRamp
 // are left as they are), and each band's contribution (carrier x level x gain) of
 // channel ch is left at contributions[ch][8 i + band - firstBand]. The bands are in
 // step: the same carrier type, crossfade and faded-out type in every one of them.
+// Where the two channels of every band are alike (the same oscillator, post band-pass
+// state and coefficients, as they are unless something set them apart), a periodic
+// carrier is made once for both.
 struct BandGroupJob
 {
     int firstBand = 0;
@@ -41,9 +44,11 @@ struct BandGroupJob
     float* peaks = nullptr;       // per band: raised to the largest |contribution| of either channel
     GainRamp gains;
     CarrierType requestedType = CarrierType::pinkNoise;
-    bool ramping = false; // some band's carrier coefficients ramp
+    bool ramping = false;       // some band's carrier coefficients ramp
+    bool channelsAlike = false; // see above
     double* contributions[2] = {};
-    double* levelScratch = nullptr; // room for 8 levels a sample
+    double* levelScratch[2] = {}; // per channel, room for 8 levels a sample
+    double* waveScratch[2] = {};  // per channel, room for 8 waveform values a sample
 
     // Filter bank: analysis of the input (each channel's samples, cleaned and clamped).
     const double* input[2] = {};
@@ -52,9 +57,9 @@ struct BandGroupJob
     double powerCoef = 0.0;
 
     // Spectral: levels follow targets that change at frame boundaries.
-    double* levels[2] = {};                    // each channel's follower state
-    const double* const* targets[2] = {};      // per channel and segment, 128 targets
-    const int* segmentEnds = nullptr;          // sample index where each segment ends
+    double* levels[2] = {};               // each channel's follower state
+    const double* const* targets[2] = {}; // per channel and segment, 128 targets
+    const int* segmentEnds = nullptr;     // sample index where each segment ends
     int segments = 0;
 
     double attackCoef = 0.0;
