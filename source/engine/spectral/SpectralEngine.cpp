@@ -62,6 +62,85 @@ void applyWidth (SpectralEngine& e, bool applyNow) noexcept
     applyCarrierWidth (e.carriers, count, e.pinkTable, applyNow, width);
 }
 
+// Each band's power in the frame just transformed: its bins' weighted powers added in
+// bin order. A band's bins lie side by side (their frequencies rise with the bin), so
+// the terms are made for every bin first, independently of each other, and then four
+// bands' sums run side by side, each its own chain of additions in bin order: the same
+// additions in the same order as one running sum, without waiting on each one.
+void sumBinPowers (SpectralEngine& e, std::array<double, maxBands> (&power)[2]) noexcept
+{
+    const auto& l = e.layout;
+    const int count = e.settings.bandCount;
+    const float* re[2] = { e.channels[0].work.data(), e.channels[1].work.data() };
+    const float* im[2] = { re[0] + SpectralEngine::maxFft / 2, re[1] + SpectralEngine::maxFft / 2 };
+
+    if (! l.binsSideBySide)
+    {
+        for (int b = 1; b < l.fftSize / 2; ++b)
+        {
+            const int band = l.binBand[(size_t) b];
+            if (band < 0 || l.narrow[(size_t) band])
+                continue;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const double x = re[ch][b], y = im[ch][b];
+                power[ch][(size_t) band] += (x * x + y * y) * l.binWeight[(size_t) b];
+            }
+        }
+        return;
+    }
+
+    int bands[maxBands];
+    int measured = 0;
+    int from = SpectralEngine::maxFft / 2, to = 0;
+    for (int k = 0; k < count; ++k)
+        if (! l.narrow[(size_t) k])
+        {
+            bands[measured++] = k;
+            from = std::min (from, (int) l.firstBin[(size_t) k]);
+            to = std::max (to, (int) (l.firstBin[(size_t) k] + l.binCount[(size_t) k]));
+        }
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        double* terms = e.binTerms[ch].data();
+        for (int b = from; b < to; ++b)
+        {
+            const double x = re[ch][b], y = im[ch][b];
+            terms[b] = (x * x + y * y) * l.binWeight[(size_t) b];
+        }
+    }
+
+    constexpr int sideBySide = 4;
+    const double* termsL = e.binTerms[0].data();
+    const double* termsR = e.binTerms[1].data();
+    for (int g = 0; g < measured; g += sideBySide)
+    {
+        const int n = std::min (sideBySide, measured - g);
+        int first[sideBySide] {}, length[sideBySide] {};
+        int longest = 0;
+        for (int j = 0; j < n; ++j)
+        {
+            first[j] = l.firstBin[(size_t) bands[g + j]];
+            length[j] = l.binCount[(size_t) bands[g + j]];
+            longest = std::max (longest, length[j]);
+        }
+        double sumL[sideBySide] {}, sumR[sideBySide] {};
+        for (int i = 0; i < longest; ++i)
+            for (int j = 0; j < n; ++j)
+                if (i < length[j])
+                {
+                    sumL[j] += termsL[first[j] + i];
+                    sumR[j] += termsR[first[j] + i];
+                }
+        for (int j = 0; j < n; ++j)
+        {
+            power[0][(size_t) bands[g + j]] = sumL[j];
+            power[1][(size_t) bands[g + j]] = sumR[j];
+        }
+    }
+}
+
 // One frame of both channels: window, transform, bin powers gathered into the bands,
 // the narrow bands measured at their own points, then each band's magnitude delayed
 // to the common latency.
@@ -87,42 +166,7 @@ void analyseFrames (SpectralEngine& e) noexcept
         fft.forwardHalf (frame.data(), c.work.data(), c.work.data() + SpectralEngine::maxFft / 2);
     }
 
-    // A band's bins lie side by side, so its running sum stays in a register until the
-    // band changes: the same additions in the same order as adding into the array, without
-    // a round trip through memory for each bin. Both channels' sums advance together.
-    const float* reL = e.channels[0].work.data();
-    const float* imL = reL + SpectralEngine::maxFft / 2;
-    const float* reR = e.channels[1].work.data();
-    const float* imR = reR + SpectralEngine::maxFft / 2;
-    int current = -1;
-    double sumL = 0.0, sumR = 0.0;
-    for (int b = 1; b < l.fftSize / 2; ++b)
-    {
-        const int band = l.binBand[(size_t) b];
-        if (band < 0 || l.narrow[(size_t) band])
-            continue;
-        if (band != current)
-        {
-            if (current >= 0)
-            {
-                power[0][(size_t) current] = sumL;
-                power[1][(size_t) current] = sumR;
-            }
-            current = band;
-            sumL = power[0][(size_t) band];
-            sumR = power[1][(size_t) band];
-        }
-        const double weight = l.binWeight[(size_t) b];
-        const double xL = reL[b], yL = imL[b];
-        const double xR = reR[b], yR = imR[b];
-        sumL += (xL * xL + yL * yL) * weight;
-        sumR += (xR * xR + yR * yR) * weight;
-    }
-    if (current >= 0)
-    {
-        power[0][(size_t) current] = sumL;
-        power[1][(size_t) current] = sumR;
-    }
+    sumBinPowers (e, power);
 
     if (l.narrowCount > 0)
     {
