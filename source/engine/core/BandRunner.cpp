@@ -31,7 +31,7 @@ bool carriersInStep (const CarrierBank& carriers, int first, int last) noexcept
 
 // Whether both channels of bands [first, last) have the same oscillator, post band-pass
 // state and coefficients, bit for bit: then a periodic carrier comes out the same in
-// both, and the kernels make it once.
+// both, and the kernels make it once (only a periodic carrier asks).
 bool channelsAlike (const CarrierBank& carriers, int first, int last) noexcept
 {
     const auto& l = carriers.channel[0];
@@ -149,7 +149,7 @@ void runFilterBankBands (const KernelSet& kernels, FilterBank& bank, const Filte
         {
             job.firstBand = first;
             job.bands = last - first;
-            job.channelsAlike = channelsAlike (bank.carriers, first, last);
+            job.channelsAlike = isPeriodic (job.requestedType) && channelsAlike (bank.carriers, first, last);
             kernels.filterBankGroup (job);
         }
         else
@@ -200,7 +200,7 @@ void runSpectralBands (const KernelSet& kernels, SpectralEngine& e, int n, const
         {
             job.firstBand = first;
             job.bands = last - first;
-            job.channelsAlike = channelsAlike (e.carriers, first, last);
+            job.channelsAlike = isPeriodic (job.requestedType) && channelsAlike (e.carriers, first, last);
             kernels.spectralGroup (job);
         }
         else

@@ -131,6 +131,14 @@ inline VD toDouble (VU u) noexcept
     return __builtin_convertvector(u, VD);
 }
 
+// The same for values below 2^31, which a signed conversion takes in one instruction
+// where an unsigned one needs several (no unsigned conversion below AVX-512).
+inline VD toDoubleBelow2To31 (VU u) noexcept
+{
+    using VI = int32_t __attribute__ ((vector_size (4 * lanes)));
+    return __builtin_convertvector((VI) u, VD);
+}
+
 inline VF toFloat (VD x) noexcept
 {
     return __builtin_convertvector(x, VF);
