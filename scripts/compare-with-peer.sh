@@ -2,8 +2,9 @@
 # A benchmark, not a test: CPU time of the same 60-second 48 kHz stereo input through
 # a peer vocoder (Debian's Calf Vocoder at 32 bands, its default order, in lv2file with
 # 256-frame blocks, the host's own overhead measured with a trivial plug-in and taken
-# off) and through ours at 128 bands (sibilo-render, and our LV2 in the tests' lilv
-# host). Installs calf-plugins, lv2file and bc when they are missing. Needs a built tree.
+# off) and through ours at 128 bands (sibilo-render with the default pink noise and with
+# the "Sine" and "Half sine (DC-free)" carriers, and our LV2 in the tests' lilv host).
+# Installs calf-plugins, lv2file and bc when they are missing. Needs a built tree.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="${SIBILO_BUILD_DIR:-$root/build}"
@@ -33,6 +34,10 @@ connect=(-c 1:in_l -c 2:in_r -c 1:sidechain -c 2:sidechain2)
 baseline=$(cpu lv2file -b 256 -i "$work/input.wav" -o "$work/base.wav" -c 1:in_l -c 2:in_r "$calf/CompensationDelay")
 peer=$(cpu lv2file -b 256 -i "$work/input.wav" -o "$work/peer.wav" "${connect[@]}" -p bands:3 "$calf/Vocoder")
 ours=$(cpu "$build_dir/bin/sibilo-render" "$work/input.wav" "$work/ours.wav" --set bands=128 --block 256 -q)
+sine=$(cpu "$build_dir/bin/sibilo-render" "$work/input.wav" "$work/sine.wav" --set bands=128 --set carrier=Sine \
+  --block 256 -q)
+halfSine=$(cpu "$build_dir/bin/sibilo-render" "$work/input.wav" "$work/half-sine.wav" --set bands=128 \
+  --set "carrier=Half sine (DC-free)" --block 256 -q)
 lilv=$(LV2_PATH="$build_dir/VestralSibilo_artefacts/Release/LV2" \
   cpu "$build_dir/tests/render/sibilo_lv2_offline_host" https://plugins.vestral-labs.org/sibilo \
       "$work/input.wav" "$work/lilv.wav" --block 256 --set bands=128)
@@ -42,5 +47,9 @@ printf 'CPU seconds for %s s of 48 kHz stereo (one thread each):\n' "$seconds"
 printf '  lv2file host alone (trivial plug-in)        %6s\n' "$baseline"
 printf '  Calf Vocoder, 32 bands, in lv2file           %6s  (%s without the host)\n' "$peer" "$peerNet"
 printf '  Vestral Sibilo, 128 bands, sibilo-render     %6s\n' "$ours"
+printf '    ... with the "Sine" carrier                %6s\n' "$sine"
+printf '    ... with the "Half sine (DC-free)" carrier %6s\n' "$halfSine"
 printf '  Vestral Sibilo, 128 bands, LV2 in lilv host  %6s\n' "$lilv"
 printf '  ratio ours (render) / peer without host      %6s\n' "$(echo "scale=2; $ours / $peerNet" | bc)"
+printf '    ... "Sine"                                 %6s\n' "$(echo "scale=2; $sine / $peerNet" | bc)"
+printf '    ... "Half sine (DC-free)"                  %6s\n' "$(echo "scale=2; $halfSine / $peerNet" | bc)"

@@ -3,6 +3,8 @@
 #include "DeadlineBench.h"
 #include "SpeechLikeSignal.h"
 
+#include "engine/pipeline/BlockPipeline.h"
+#include "engine/simd/KernelSet.h"
 #include "processor/SibiloProcessor.h"
 #include "render/OfflineRenderer.h"
 #include "render/ParameterText.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -49,6 +52,11 @@ const std::vector<Scenario> scenarios {
     { "Square (22 bands)", { "carrier=Square" } },
     { "Sawtooth (22 bands)", { "carrier=Sawtooth" } },
     { "Half sine (22 bands)", { "carrier=Half sine (DC-free)" } },
+    { "Fixed-seed pink (128 bands)", { "bands=128", "carrier=Fixed-seed pink" } },
+    { "Sine (128 bands)", { "bands=128", "carrier=Sine" } },
+    { "Triangle (128 bands)", { "bands=128", "carrier=Triangle" } },
+    { "Square (128 bands)", { "bands=128", "carrier=Square" } },
+    { "Half sine (128 bands)", { "bands=128", "carrier=Half sine (DC-free)" } },
     { "internal 8000 Hz (128 bands)", { "sampleRate=8000", "bands=128" } },
     { "internal 22050 Hz (128 bands)", { "sampleRate=22050", "bands=128" } },
     { "spectral 512 Fine (22 bands)", { "mode=Spectral (FFT)", "fftFrame=512 Fine" } },
@@ -78,10 +86,11 @@ double threadCpuSeconds()
 }
 
 // Seconds of audio per CPU second of this thread, the processor's setup excluded.
-double measure (const Scenario& scenario, const juce::AudioBuffer<float>& signal)
+double measure (const Scenario& scenario, const juce::AudioBuffer<float>& signal, const KernelSet& kernels)
 {
     const auto input = scenario.silenceAfterLoudInput ? loudThenSilent (signal) : signal;
     SibiloProcessor processor;
+    processor.getPipeline().setKernels (&kernels);
     for (const auto* setting : scenario.settings)
         render::applySetting (processor.parameters, setting);
 
@@ -136,7 +145,7 @@ double heapMegabytesInUse()
 // What one prepared instance adds to the process: constructed, prepared at 48 kHz and
 // run for a second in each mode, so that every buffer it uses has been touched. Measured
 // before any other work, so that the resident growth is the instance's own.
-void printInstanceMemory (const juce::AudioBuffer<float>& input)
+void printInstanceMemory (const juce::AudioBuffer<float>& input, const KernelSet& kernels)
 {
     const long before = residentKilobytes();
     double heapBefore = heapMegabytesInUse();
@@ -145,6 +154,7 @@ void printInstanceMemory (const juce::AudioBuffer<float>& input)
     for (int n = 1; n <= 2; ++n)
     {
         auto p = std::make_unique<SibiloProcessor>();
+        p->getPipeline().setKernels (&kernels);
         render::applySetting (p->parameters, "bands=128");
         render::applySetting (p->parameters, "fftFrame=4096");
         p->setPlayConfigDetails (2, 2, sampleRate, blockSize);
@@ -176,13 +186,17 @@ int usage (const char* problem)
 {
     if (problem != nullptr)
         std::cerr << "sibilo-bench: " << problem << "\n";
-    std::cerr << "Usage: sibilo-bench [--seconds N] [--filter TEXT] [--deadline] [--write-signal FILE]\n"
+    std::cerr << "Usage: sibilo-bench [--seconds N] [--filter TEXT] [--kernels NAME] [--deadline]\n"
+                 "                    [--write-signal FILE]\n"
                  "Processes N seconds (default 10) of a speech-like stereo signal at 48 kHz in\n"
                  "blocks of 512 on one thread and prints, for each scenario whose name contains\n"
                  "TEXT, the real-time factor: seconds of audio per CPU second.\n"
                  "--deadline instead plays the processor as a real-time host does while heavy\n"
                  "parameters move, and prints block times as a share of the block's deadline.\n"
-                 "--write-signal writes the N-second input as a 24-bit WAV file and exits.\n";
+                 "--write-signal writes the N-second input as a 24-bit WAV file and exits.\n"
+                 "--kernels runs the vector kernels of another instruction set than the widest\n"
+                 "this processor has (baseline, AVX2, AVX-512), for comparisons; so does the\n"
+                 "environment variable SIBILO_KERNELS.\n";
     return problem != nullptr ? 2 : 0;
 }
 } // namespace
@@ -193,6 +207,7 @@ int main (int argc, char* argv[])
     juce::String filter;
     bool deadline = false;
     juce::String signalFile;
+    const char* kernelName = std::getenv ("SIBILO_KERNELS");
 
     for (int i = 1; i < argc; ++i)
     {
@@ -217,8 +232,18 @@ int main (int argc, char* argv[])
             filter = argv[++i];
         else if (argument == "--write-signal")
             signalFile = argv[++i];
+        else if (argument == "--kernels")
+            kernelName = argv[++i];
         else
             return usage ("unknown option");
+    }
+
+    const KernelSet* kernels = &widestKernelSet();
+    if (kernelName != nullptr && *kernelName != 0)
+    {
+        kernels = kernelSetNamed (kernelName);
+        if (kernels == nullptr)
+            return usage ("this processor runs no kernels of that name");
     }
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
@@ -239,16 +264,17 @@ int main (int argc, char* argv[])
 
     try
     {
+        std::printf ("kernels: %s\n", kernels->name);
         if (deadline)
         {
-            bench::printDeadlineTable (input, sampleRate, seconds);
+            bench::printDeadlineTable (input, sampleRate, seconds, *kernels);
             return 0;
         }
         if (filter.isEmpty() || juce::String ("memory").containsIgnoreCase (filter))
-            printInstanceMemory (input);
+            printInstanceMemory (input, *kernels);
         for (const auto& scenario : scenarios)
             if (filter.isEmpty() || juce::String (scenario.name).containsIgnoreCase (filter))
-                std::printf ("%-36s RTF %7.1f\n", scenario.name, measure (scenario, input));
+                std::printf ("%-36s RTF %7.1f\n", scenario.name, measure (scenario, input, *kernels));
     }
     catch (const std::exception& failure)
     {

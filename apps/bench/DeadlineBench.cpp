@@ -7,11 +7,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace sibilo::bench
@@ -49,18 +54,57 @@ const std::vector<Scenario> scenarios {
         { "carrierBandwidth=86.2" } } },
 };
 
+const char* describe (BlockPipeline::Installed installed)
+{
+    using Installed = BlockPipeline::Installed;
+    switch (installed)
+    {
+        case Installed::nothing: return "no design";
+        case Installed::bankLayout: return "a filter-bank layout";
+        case Installed::carrierWidths: return "carrier widths";
+        case Installed::spectralLayout: return "a spectral layout";
+        case Installed::engineSwitch: return "the other mode or size";
+        case Installed::wholeSettings: return "every setting at a new rate";
+    }
+    return "?";
+}
+
+// What this thread has met so far: minor page faults and involuntary context switches.
+struct ThreadCounts
+{
+    long minorFaults = 0;
+    long involuntarySwitches = 0;
+
+    static ThreadCounts now() noexcept
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return { usage.ru_minflt, usage.ru_nivcsw };
+    }
+};
+
+struct WorstBlock
+{
+    double share = 0.0; // of the deadline
+    double at = 0.0;    // seconds into the run
+    BlockPipeline::Installed installed = BlockPipeline::Installed::nothing;
+    long minorFaults = 0;
+    long involuntarySwitches = 0;
+};
+
 struct Shares
 {
-    double worst = 0.0;
     double high = 0.0; // 99.9th percentile
     double median = 0.0;
     double slowestDesignMs = 0.0; // from a change to its layout in effect
+    WorstBlock worst;
 };
 
 Shares measure (const Scenario& scenario, const juce::AudioBuffer<float>& input, double rate, int blockSize,
-                double seconds)
+                double seconds, const KernelSet& kernels)
 {
     SibiloProcessor processor;
+    processor.getPipeline().setKernels (&kernels);
     processor.setNonRealtime (false);
     for (const auto* setting : scenario.setup)
         render::applySetting (processor.parameters, setting);
@@ -71,16 +115,18 @@ Shares measure (const Scenario& scenario, const juce::AudioBuffer<float>& input,
     juce::MidiBuffer midi;
     const auto total = (int64_t) (seconds * rate);
     const auto changeEvery = (int64_t) (0.5 * rate);
+    const double deadline = blockSize / rate;
     std::vector<double> times;
     times.reserve ((size_t) (total / blockSize + 1));
     size_t nextChange = 0;
     double changedAt = -1.0;
     double slowestDesign = 0.0;
+    WorstBlock worst;
     auto& pipeline = processor.getPipeline();
 
     // Blocks come at the pace of playback, as a host's audio callback does: the
     // thread sleeps between them and the designer gets the time in between.
-    const auto blockDuration = std::chrono::duration<double> (blockSize / rate);
+    const auto blockDuration = std::chrono::duration<double> (deadline);
     auto due = std::chrono::steady_clock::now();
 
     for (int64_t position = 0; position + blockSize <= total; position += blockSize)
@@ -100,10 +146,18 @@ Shares measure (const Scenario& scenario, const juce::AudioBuffer<float>& input,
         for (int ch = 0; ch < 2; ++ch)
             block.copyFrom (ch, 0, input, ch, offset, blockSize);
 
+        const auto countsBefore = ThreadCounts::now();
         const auto start = std::chrono::steady_clock::now();
         processor.processBlock (block, midi);
         const auto end = std::chrono::steady_clock::now();
-        times.push_back (std::chrono::duration<double> (end - start).count());
+        const auto countsAfter = ThreadCounts::now();
+
+        const double share = std::chrono::duration<double> (end - start).count() / deadline;
+        times.push_back (share);
+        if (share > worst.share)
+            worst = { share, position / rate, pipeline.view().lastInstalled,
+                      countsAfter.minorFaults - countsBefore.minorFaults,
+                      countsAfter.involuntarySwitches - countsBefore.involuntarySwitches };
 
         if (changedAt >= 0.0
             && pipeline.layoutInEffect (pipeline.wantedLayout (settingsForEngines (processor.snapshotSettings()))))
@@ -111,40 +165,99 @@ Shares measure (const Scenario& scenario, const juce::AudioBuffer<float>& input,
             slowestDesign = std::max (slowestDesign, (double) (position + blockSize) / rate - changedAt);
             changedAt = -1.0;
         }
-        if (std::getenv ("SIBILO_BENCH_TRACE") != nullptr && times.back() > 0.3 * blockSize / rate)
-            std::printf ("  block at %.3f s took %.1f%% (change %zu)\n", position / rate,
-                         100.0 * times.back() * rate / blockSize, nextChange);
+        if (std::getenv ("SIBILO_BENCH_TRACE") != nullptr && share > 0.3)
+            std::printf ("  block at %.3f s took %.1f%% (change %zu)\n", position / rate, 100.0 * share, nextChange);
     }
 
     std::sort (times.begin(), times.end());
-    const double deadline = blockSize / rate;
     Shares s;
-    s.worst = times.back() / deadline;
-    s.high = times[(size_t) ((double) (times.size() - 1) * 0.999)] / deadline;
-    s.median = times[times.size() / 2] / deadline;
+    s.high = times[(size_t) ((double) (times.size() - 1) * 0.999)];
+    s.median = times[times.size() / 2];
     s.slowestDesignMs = 1000.0 * slowestDesign;
+    s.worst = worst;
     return s;
 }
-} // namespace
 
-void printDeadlineTable (const juce::AudioBuffer<float>& input, double rate, double seconds)
+// A process that keeps one core busy for as long as it lives, as another program on
+// the machine would (a second host, a build, a browser).
+class BusyProcess
 {
-    // Hosts run their audio threads at a real-time priority; do the same if allowed.
-    sched_param realTime {};
-    realTime.sched_priority = 70;
-    const bool fifo = pthread_setschedparam (pthread_self(), SCHED_FIFO, &realTime) == 0;
-    std::printf ("(audio thread: %s)\n", fifo ? "real-time priority, as in a host" : "normal priority");
+public:
+    BusyProcess()
+        : pid (fork())
+    {
+        if (pid == 0)
+        {
+            volatile unsigned long spin = 0;
+            while (true)
+                spin = spin + 1;
+        }
+    }
 
-    std::printf ("Block time as a share of the deadline (the block's duration), real-time mode, blocks\n"
-                 "at the pace of playback, one heavy parameter change every 0.5 s, %.0f s per scenario:\n",
-                 seconds);
+    ~BusyProcess()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    BusyProcess (const BusyProcess&) = delete;
+    BusyProcess& operator= (const BusyProcess&) = delete;
+
+    bool running() const noexcept { return pid > 0; }
+
+private:
+    pid_t pid;
+};
+
+void printTable (const juce::AudioBuffer<float>& input, double rate, double seconds, const KernelSet& kernels)
+{
     std::printf ("%-72s %5s %8s %8s %8s %10s\n", "scenario", "block", "worst", "99.9%", "median", "in effect");
     for (const auto& scenario : scenarios)
         for (const int blockSize : { 512, 64 })
         {
-            const auto s = measure (scenario, input, rate, blockSize, seconds);
-            std::printf ("%-72s %5d %7.1f%% %7.1f%% %7.1f%% %7.0f ms\n", scenario.name, blockSize, 100.0 * s.worst,
-                         100.0 * s.high, 100.0 * s.median, s.slowestDesignMs);
+            const auto s = measure (scenario, input, rate, blockSize, seconds, kernels);
+            std::printf ("%-72s %5d %7.1f%% %7.1f%% %7.1f%% %7.0f ms\n", scenario.name, blockSize,
+                         100.0 * s.worst.share, 100.0 * s.high, 100.0 * s.median, s.slowestDesignMs);
+            std::printf ("%-72s       worst block at %.2f s: installed %s, %ld minor page faults, %ld involuntary "
+                         "context switches\n",
+                         "", s.worst.at, describe (s.worst.installed), s.worst.minorFaults,
+                         s.worst.involuntarySwitches);
         }
+}
+} // namespace
+
+void printDeadlineTable (const juce::AudioBuffer<float>& input, double rate, double seconds, const KernelSet& kernels)
+{
+    std::printf ("Block time as a share of the deadline (the block's duration), real-time mode, blocks\n"
+                 "at the pace of playback, one heavy parameter change every 0.5 s, %.0f s per scenario,\n"
+                 "with one busy process competing for the cores:\n",
+                 seconds);
+
+    BusyProcess competitor;
+    if (! competitor.running())
+        std::printf ("(the competing process could not be started; measuring without it)\n");
+
+    // Hosts with real-time rights run their audio thread at a real-time priority.
+    sched_param realTime {};
+    realTime.sched_priority = 70;
+    if (pthread_setschedparam (pthread_self(), SCHED_FIFO, &realTime) == 0)
+    {
+        std::printf ("\naudio thread at SCHED_FIFO (a host with real-time rights):\n");
+        printTable (input, rate, seconds, kernels);
+    }
+    else
+    {
+        std::printf ("\nSCHED_FIFO refused on this system: no real-time run\n");
+    }
+
+    // Hosts without them (JACK or Ardour on a desktop without real-time rights) run it
+    // at the ordinary priority, the same as any other program.
+    sched_param ordinary {};
+    pthread_setschedparam (pthread_self(), SCHED_OTHER, &ordinary);
+    std::printf ("\naudio thread at the ordinary priority (a host without real-time rights):\n");
+    printTable (input, rate, seconds, kernels);
 }
 } // namespace sibilo::bench

@@ -1,4 +1,6 @@
-#include "engine/simd/BandLanes.h"
+#include "engine/carriers/CarrierBank.h"
+#include "engine/carriers/CarrierStep.h"
+#include "engine/simd/KernelSet.h"
 #include "support/FakePipelineHost.h"
 #include "support/Signals.h"
 
@@ -6,8 +8,11 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <string>
 
 using namespace sibilo;
 using namespace sibilo::testing;
@@ -30,6 +35,11 @@ struct KernelCase
     double hostRate;
     std::function<void (EngineSettings&)> setup;
     std::vector<Change> changes;
+
+    // The case plays "Sine" or "Half sine (DC-free)", which the kernels make within
+    // 1e-13 of the per-sample code instead of bit for bit (see the next test): a float
+    // output may then round to the neighbouring float.
+    bool phasorCarriers = false;
 };
 
 struct Rendered
@@ -40,12 +50,12 @@ struct Rendered
 
 // Renders a stereo signal through a fixed-seed pipeline with the given band kernels
 // (none: the straightforward per-sample code), applying the case's changes.
-Rendered render (const KernelCase& c, const BandKernels* kernels)
+Rendered render (const KernelCase& c, const KernelSet* kernels)
 {
     PipelineRig rig;
     rig.host.settings.carrier = CarrierType::fixedSeedPink;
     c.setup (rig.host.settings);
-    rig.pipeline.setBandKernels (kernels);
+    rig.pipeline.setKernels (kernels);
     rig.prepare (c.hostRate);
 
     const int samples = blockSize * blocks;
@@ -74,6 +84,17 @@ Rendered render (const KernelCase& c, const BandKernels* kernels)
 bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
 {
     return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+}
+
+// Every sample the same float or the neighbouring one.
+bool withinOneStep (const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && std::nextafter (a[i], b[i]) != b[i])
+            return false;
+    return true;
 }
 
 int firstDifference (const std::vector<float>& a, const std::vector<float>& b)
@@ -118,7 +139,8 @@ const std::vector<KernelCase>& cases()
           [] (EngineSettings&) {},
           { carrierAt (4, CarrierType::sine), carrierAt (8, CarrierType::triangle), carrierAt (12, CarrierType::square),
             carrierAt (16, CarrierType::sawtooth), carrierAt (20, CarrierType::halfSine),
-            carrierAt (24, CarrierType::pinkNoise), gainsAt (26), widthAt (28, 30.0f), widthAt (32, 196.0f) } },
+            carrierAt (24, CarrierType::pinkNoise), gainsAt (26), widthAt (28, 30.0f), widthAt (32, 196.0f) },
+          true },
         // Band-count changes crossfade the banks and leave bands at other points of
         // a type crossfade (groups that run band by band).
         { "filter bank, band counts 5, 128, 37",
@@ -145,7 +167,27 @@ const std::vector<KernelCase>& cases()
           48000.0,
           spectral,
           { carrierAt (4, CarrierType::square), carrierAt (9, CarrierType::halfSine), carrierAt (14, CarrierType::sine),
-            gainsAt (18), widthAt (20, 12.0f), carrierAt (24, CarrierType::pinkNoise) } },
+            gainsAt (18), widthAt (20, 12.0f), carrierAt (24, CarrierType::pinkNoise) },
+          true },
+        // Every band of a full bank playing the periodic carriers the kernels share
+        // between the channels, through width ramps and a band-count change.
+        { "filter bank, 128 bands, sine and half sine",
+          48000.0,
+          [] (EngineSettings& s) {
+              s.bandCount = 128;
+              s.carrier = CarrierType::sine;
+          },
+          { widthAt (6, 150.0f), carrierAt (12, CarrierType::halfSine), widthAt (20, 20.0f), bandsAt (30, 100) },
+          true },
+        { "spectral, 128 bands, half sine and sawtooth",
+          48000.0,
+          [] (EngineSettings& s) {
+              s.spectralMode = true;
+              s.bandCount = 128;
+              s.carrier = CarrierType::halfSine;
+          },
+          { widthAt (8, 60.0f), carrierAt (24, CarrierType::sawtooth) },
+          true },
         { "spectral, 128 narrow bands, 128 Fast",
           48000.0,
           [] (EngineSettings& s) {
@@ -172,11 +214,12 @@ const std::vector<KernelCase>& cases()
 } // namespace
 
 // Every band kernel this processor runs gives exactly the output and the meters of
-// the straightforward per-sample code.
+// the straightforward per-sample code (to the neighbouring float where a case plays
+// the carriers made from a phasor).
 TEST (EngineBandKernels, MatchTheReferenceBitForBit)
 {
-    const BandKernels* available[8] {};
-    const int count = std::min (availableBandKernels (available, 8), 8);
+    const KernelSet* available[8] {};
+    const int count = std::min (availableKernelSets (available, 8), 8);
     ASSERT_GE (count, 1);
 
     for (const auto& c : cases())
@@ -185,6 +228,18 @@ TEST (EngineBandKernels, MatchTheReferenceBitForBit)
         for (int k = 0; k < count; ++k)
         {
             const auto fast = render (c, available[k]);
+            if (c.phasorCarriers)
+            {
+                EXPECT_TRUE (withinOneStep (fast.left, reference.left)) << c.name << ", " << available[k]->name;
+                EXPECT_TRUE (withinOneStep (fast.right, reference.right)) << c.name << ", " << available[k]->name;
+                EXPECT_TRUE (withinOneStep (fast.meters, reference.meters)) << c.name << ", " << available[k]->name;
+                int differing = 0;
+                for (size_t i = 0; i < fast.left.size(); ++i)
+                    differing += (fast.left[i] != reference.left[i]) + (fast.right[i] != reference.right[i]);
+                std::printf ("%s, %s: %d of %zu output samples on the neighbouring float\n", c.name, available[k]->name,
+                             differing, 2 * fast.left.size());
+                continue;
+            }
             EXPECT_TRUE (sameBits (fast.left, reference.left))
                 << c.name << ", " << available[k]->name << ": left differs from sample "
                 << firstDifference (fast.left, reference.left);
@@ -239,8 +294,8 @@ TEST (EngineBandKernels, NarrowBandPointsAreTheStoredKernelDotProducts)
         }
     }
 
-    const BandKernels* available[8] {};
-    const int count = std::min (availableBandKernels (available, 8), 8);
+    const KernelSet* available[8] {};
+    const int count = std::min (availableKernelSets (available, 8), 8);
     for (int k = 0; k < count; ++k)
     {
         std::vector<double> outReal[2] = { std::vector<double> (16), std::vector<double> (16) };
@@ -266,4 +321,133 @@ TEST (EngineBandKernels, NarrowBandPointsAreTheStoredKernelDotProducts)
                     << available[k]->name << " point " << p;
             }
     }
+}
+
+namespace
+{
+// Every periodic carrier made by a kernel set's spectral group job straight from its
+// lanes, against the per-sample carrier step on a copy of the same lanes. With every
+// band level at exactly 1 (targets equal to the levels), band gains settled at 1, each
+// contribution is the carrier sample itself, as a double.
+struct PeriodicRun
+{
+    double largestDifference = 0.0;
+    bool statesEqual = true; // noise, filter states, phases: bit for bit
+};
+
+PeriodicRun runPeriodicGroup (const KernelSet& kernels, CarrierType type, bool channelsAlike, bool ramping)
+{
+    constexpr double rate = 48000.0;
+    constexpr int bands = laneGroup;
+    constexpr int chunk = 256;
+    constexpr int chunks = 40;
+
+    PinkSpectrumTable table;
+    buildPinkSpectrum (table, rate);
+    auto bank = std::make_unique<CarrierBank>();
+    const auto layout = computeBandLayout (bands, 60.0, 16000.0, rate); // 64 harmonics at the bottom, none at the top
+    for (int b = 0; b < bands; ++b)
+    {
+        const auto design = designCarrierBand (layout.edgeHz[(size_t) b], layout.edgeHz[(size_t) b + 1],
+                                               layout.centreHz[(size_t) b], rate, rate);
+        installCarrierBand (*bank, b, design, designBandWidth (design, table, 40.0),
+                            oscillatorIncrement (layout.centreHz[(size_t) b], rate));
+    }
+    reseedCarriers (*bank, 4242u);
+    resetCarriers (*bank, type);
+    if (ramping)
+        applyCarrierWidth (*bank, bands, table, false, 150.0);
+    if (! channelsAlike)
+        for (int b = 0; b < bands; ++b)
+            bank->channel[1].phase[b] = 0.25 + 0.05 * b;
+    auto reference = std::make_unique<CarrierBank> (*bank);
+
+    const std::vector<double> ones (maxBands, 1.0);
+    std::vector<double> levels[2] = { ones, ones };
+    std::vector<float> peaks (maxBands, 0.0f);
+    std::vector<double> contributions[2] = { std::vector<double> (chunk * laneGroup),
+                                             std::vector<double> (chunk * laneGroup) };
+    std::vector<double> scratch[4];
+    for (auto& s : scratch)
+        s.assign (chunk * laneGroup, 0.0);
+    const double* targets[1] = { ones.data() };
+    const int ends[1] = { chunk };
+
+    BandGroupJob job;
+    job.bands = bands;
+    job.samples = chunk;
+    job.norm = ones.data();
+    job.peaks = peaks.data();
+    job.gains = { ones.data(), ones.data(), 0.5, true };
+    job.requestedType = type;
+    job.channelsAlike = channelsAlike;
+    job.segmentEnds = ends;
+    job.segments = 1;
+    job.attackCoef = 0.9;
+    job.releaseCoef = 0.99;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        job.carriers[ch] = &bank->channel[ch];
+        job.contributions[ch] = contributions[ch].data();
+        job.levelScratch[ch] = scratch[ch].data();
+        job.waveScratch[ch] = scratch[2 + ch].data();
+        job.levels[ch] = levels[ch].data();
+        job.targets[ch] = targets;
+    }
+
+    PeriodicRun result;
+    for (int c = 0; c < chunks; ++c)
+    {
+        job.ramping = bank->channel[0].rampLeft[0] > 0.0;
+        kernels.spectralGroup (job);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int b = 0; b < bands; ++b)
+                for (int i = 0; i < chunk; ++i)
+                {
+                    const double expected = carrierSample (reference->channel[ch], b, type, 1.0);
+                    const double got = contributions[ch][(size_t) (laneGroup * i + b)];
+                    result.largestDifference = std::max (result.largestDifference, std::abs (got - expected));
+                }
+    }
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto& a = bank->channel[ch];
+        const auto& b = reference->channel[ch];
+        result.statesEqual = result.statesEqual && std::memcmp (a.noiseState, b.noiseState, sizeof a.noiseState) == 0
+                             && std::memcmp (a.pink, b.pink, sizeof a.pink) == 0
+                             && std::memcmp (a.noisePath, b.noisePath, sizeof a.noisePath) == 0
+                             && std::memcmp (a.current, b.current, sizeof a.current) == 0
+                             && std::memcmp (a.phase, b.phase, sizeof a.phase) == 0;
+    }
+    return result;
+}
+} // namespace
+
+// The kernels make the sine and the half sine from a turning phasor instead of the
+// library's sine (and the half sine's harmonics by Clenshaw's recurrence): every sample
+// of every periodic carrier stays within 1e-9 of the per-sample code, whatever the
+// kernel set, whether the two channels share the work, and while coefficients ramp; the
+// other carriers and every state are exact.
+TEST (EngineBandKernels, PeriodicCarriersMatchThePerSampleCodeWithinTolerance)
+{
+    const KernelSet* available[8] {};
+    const int count = std::min (availableKernelSets (available, 8), 8);
+    for (int k = 0; k < count; ++k)
+        for (const auto type : { CarrierType::sine, CarrierType::triangle, CarrierType::square, CarrierType::sawtooth,
+                                 CarrierType::halfSine })
+            for (const bool alike : { true, false })
+                for (const bool ramping : { false, true })
+                {
+                    const auto run = runPeriodicGroup (*available[k], type, alike, ramping);
+                    const bool exact = type != CarrierType::sine && type != CarrierType::halfSine;
+                    const auto name = std::string (available[k]->name) + ", type " + std::to_string ((int) type)
+                                      + (alike ? ", shared" : ", per channel") + (ramping ? ", ramping" : "");
+                    if (exact)
+                        EXPECT_EQ (run.largestDifference, 0.0) << name;
+                    else
+                        EXPECT_LE (run.largestDifference, 1e-9) << name;
+                    EXPECT_TRUE (run.statesEqual) << name;
+                    if (! exact && k == 0 && ! ramping)
+                        std::printf ("%s: largest difference %.3g\n", name.c_str(), run.largestDifference);
+                }
 }

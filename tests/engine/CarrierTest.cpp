@@ -1,4 +1,5 @@
-#include "engine/carriers/CarrierOscillator.h"
+#include "engine/carriers/CarrierBank.h"
+#include "engine/carriers/CarrierStep.h"
 #include "engine/carriers/NoiseSource.h"
 #include "engine/design/BandLayout.h"
 #include "engine/design/PinkResponse.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 using namespace sibilo;
@@ -14,21 +16,34 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-// A band's left carrier filter as a layout design leaves it, at the reference width.
+// Band 0 of a carrier bank as a layout design leaves it, at the reference width; its
+// left channel is `left`.
 struct DesignedBand
 {
     PinkSpectrumTable table;
-    CarrierFilter filter;
+    CarrierBandDesign design;
+    std::unique_ptr<CarrierBank> bank = std::make_unique<CarrierBank>();
+    CarrierLanes& left = bank->channel[0];
 
     DesignedBand (double lo, double hi, double centre)
     {
         buildPinkSpectrum (table, rate);
-        designBandPass (filter.reference, lo, hi, rate, 1.0, centre);
-        filter.fcRef = filter.reference.centreHz;
-        filter.bwRef = filter.reference.bandwidthHz;
-        initialiseCarrierFilter (filter, lo, hi, rate, centre, pinkBandEnergy (rate, filter.reference, 512));
+        design = designCarrierBand (lo, hi, centre, rate, rate);
+        installCarrierBand (*bank, 0, design, designBandWidth (design, table, referenceBandwidth), 0.01);
     }
+
+    void designWidth (bool applyNow, double bandwidth) { designCarrierFilter (*bank, 0, table, applyNow, bandwidth); }
 };
+
+// One noise generator (band 0, left) seeded with one stream.
+std::unique_ptr<CarrierLanes> noiseFrom (uint32_t seed, int band, int channel)
+{
+    auto lanes = std::make_unique<CarrierLanes>();
+    lanes->noiseState[0] = noiseSeed (seed, band, channel);
+    for (auto& memory : lanes->pink)
+        memory[0] = 0.0;
+    return lanes;
+}
 
 BandLayout defaultLayout()
 {
@@ -38,16 +53,16 @@ BandLayout defaultLayout()
 
 TEST (EngineCarrierSeed, FixedSeedGivesTheKnownFirstStates)
 {
-    NoiseSource left, right;
-    seedNoisePair (left, right, 0x8C35A17Du, 0);
-    EXPECT_EQ (left.state, 0x7A1DBFFAu);
-    EXPECT_EQ (right.state, 0x3D5F2BAFu);
+    const auto bank = std::make_unique<CarrierBank>();
+    reseedCarriers (*bank, 0x8C35A17Du);
+    const uint32_t left = bank->channel[0].noiseState[0];
+    const uint32_t right = bank->channel[1].noiseState[0];
+    EXPECT_EQ (left, 0x7A1DBFFAu);
+    EXPECT_EQ (right, 0x3D5F2BAFu);
 
     // Every band and channel gets its own stream; none is ever 0.
-    NoiseSource l2, r2;
-    seedNoisePair (l2, r2, 0x8C35A17Du, 1);
-    EXPECT_NE (l2.state, left.state);
-    EXPECT_NE (l2.state, right.state);
+    EXPECT_NE (bank->channel[0].noiseState[1], left);
+    EXPECT_NE (bank->channel[0].noiseState[1], right);
     EXPECT_EQ (mixSeed (0u), 1u);
 }
 
@@ -55,8 +70,7 @@ TEST (EngineCarrierSeed, PinkNoiseHasThePinkFiltersSpectrum)
 {
     // Power of the generator's output in two octaves, compared with the pink response:
     // the slope is about -3 dB per octave.
-    NoiseSource n;
-    seedNoisePair (n, n, 99u, 3);
+    const auto n = noiseFrom (99u, 3, 1);
     BandPassPair low, high;
     designBandPass (low, 200.0, 400.0, rate, 1.0, 0.0);
     designBandPass (high, 3200.0, 6400.0, rate, 1.0, 0.0);
@@ -64,7 +78,7 @@ TEST (EngineCarrierSeed, PinkNoiseHasThePinkFiltersSpectrum)
     const int samples = 2000000;
     for (int i = 0; i < samples; ++i)
     {
-        const double x = nextPink (n);
+        const double x = nextPink (*n, 0);
         const double a = low.process (x), b = high.process (x);
         pLow += a * a;
         pHigh += b * b;
@@ -79,19 +93,20 @@ TEST (EngineCarrierFilter, ReferenceWidthIsTheReferencePair)
 {
     const auto layout = defaultLayout();
     DesignedBand band (layout.edgeHz[5], layout.edgeHz[6], layout.centreHz[5]);
-    auto& f = band.filter;
+    const auto& f = band.left;
 
-    designCarrierFilter (f, band.table, true, 37.0);
-    designCarrierFilter (f, band.table, true, 100.0);
-    EXPECT_EQ (carrierWidthDivisor (f, 100.0), 1.0);
-    EXPECT_EQ (f.gainTarget, 1.0);
-    EXPECT_EQ (f.gain, 1.0);
-    EXPECT_EQ (f.openMixTarget, 0.0);
+    band.designWidth (true, 37.0);
+    band.designWidth (true, 100.0);
+    EXPECT_EQ (carrierWidthDivisor (band.design, 100.0), 1.0);
+    EXPECT_EQ (f.gainTarget[0], 1.0);
+    EXPECT_EQ (f.gain[0], 1.0);
+    EXPECT_EQ (f.openMixTarget[0], 0.0);
+    const auto& reference = band.design.reference.coefficients;
     for (int s = 0; s < 2; ++s)
     {
-        EXPECT_EQ (f.target.coefficients.section[s].b0, f.reference.coefficients.section[s].b0);
-        EXPECT_EQ (f.target.coefficients.section[s].a1, f.reference.coefficients.section[s].a1);
-        EXPECT_EQ (f.target.coefficients.section[s].a2, f.reference.coefficients.section[s].a2);
+        EXPECT_EQ (f.target[3 * s][0], reference.section[s].b0);
+        EXPECT_EQ (f.target[3 * s + 1][0], reference.section[s].a1);
+        EXPECT_EQ (f.target[3 * s + 2][0], reference.section[s].a2);
     }
 }
 
@@ -103,10 +118,10 @@ TEST (EngineCarrierFilter, NarrowestSettingGivesAQOfAtLeastSixteenInEveryBand)
         for (int i = 0; i < count; ++i)
         {
             DesignedBand band (layout.edgeHz[(size_t) i], layout.edgeHz[(size_t) i + 1], layout.centreHz[(size_t) i]);
-            designCarrierFilter (band.filter, band.table, true, 0.0);
-            EXPECT_LE (band.filter.target.bandwidthHz, band.filter.fcRef / 16.0 * 1.000001)
+            const auto width = designCarrierWidth (band.design, band.table, 0.0);
+            EXPECT_LE (width.target.bandwidthHz, band.design.reference.centreHz / 16.0 * 1.000001)
                 << count << " bands, band " << i;
-            EXPECT_LE (band.filter.target.bandwidthHz, band.filter.bwRef / 8.0 * 1.000001);
+            EXPECT_LE (width.target.bandwidthHz, band.design.reference.bandwidthHz / 8.0 * 1.000001);
         }
     }
 }
@@ -131,16 +146,18 @@ TEST (EngineCarrierFilter, WidthSettingsTable)
     for (const auto& c : cases)
     {
         DesignedBand band (layout.edgeHz[10], layout.edgeHz[11], layout.centreHz[10]);
-        designCarrierFilter (band.filter, band.table, true, c.x);
-        const auto& f = band.filter;
+        const auto width = designCarrierWidth (band.design, band.table, c.x);
         if (c.widthOverReference > 0.0)
         {
-            EXPECT_NEAR (f.target.bandwidthHz / f.bwRef, c.widthOverReference, 1e-6) << c.x;
+            EXPECT_NEAR (width.target.bandwidthHz / band.design.reference.bandwidthHz, c.widthOverReference, 1e-6)
+                << c.x;
         }
-        EXPECT_EQ (f.openMixTarget, c.openShare) << c.x;
+        EXPECT_EQ (width.openMixTarget, c.openShare) << c.x;
+        band.designWidth (true, c.x);
+        EXPECT_EQ (band.left.openMixTarget[0], c.openShare) << c.x;
         if (c.x > 100.0)
         {
-            EXPECT_DOUBLE_EQ (carrierWidthDivisor (f, c.x), std::exp2 (-(c.x - 100.0) / 10.0));
+            EXPECT_DOUBLE_EQ (carrierWidthDivisor (band.design, c.x), std::exp2 (-(c.x - 100.0) / 10.0));
         }
     }
 }
@@ -153,17 +170,16 @@ TEST (EngineCarrierFilter, GainKeepsThePinkPowerOfTheReference)
     for (const double x : { 0.0, 30.0, 100.0, 160.0, 200.0 })
     {
         DesignedBand band (layout.edgeHz[8], layout.edgeHz[9], layout.centreHz[8]);
-        designCarrierFilter (band.filter, band.table, true, x);
-        NoiseSource n;
-        seedNoisePair (n, n, 7u, 0);
+        band.designWidth (true, x);
+        const auto n = noiseFrom (7u, 0, 1);
         double power = 0.0;
         const int samples = 1500000;
         for (int i = 0; i < samples; ++i)
         {
-            const double y = carrierNoise (band.filter, nextPink (n));
+            const double y = carrierNoise (band.left, 0, nextPink (*n, 0));
             power += y * y;
         }
-        EXPECT_NEAR (power / samples / band.filter.referenceEnergy, 1.0, 0.08) << "width " << x;
+        EXPECT_NEAR (power / samples / band.design.referenceEnergy, 1.0, 0.08) << "width " << x;
     }
 }
 
@@ -171,35 +187,34 @@ TEST (EngineCarrierFilter, ChangesRampLinearlyOverTenMilliseconds)
 {
     const auto layout = defaultLayout();
     DesignedBand band (layout.edgeHz[3], layout.edgeHz[4], layout.centreHz[3]);
-    auto& f = band.filter;
-    designCarrierFilter (f, band.table, true, 100.0);
+    auto& f = band.left;
+    band.designWidth (true, 100.0);
 
-    designCarrierFilter (f, band.table, false, 195.0);
-    ASSERT_EQ (f.rampLeft, 480);
-    const double startGain = f.gain;
-    const double startA1 = f.current.section[0].a1;
+    band.designWidth (false, 195.0);
+    ASSERT_EQ (f.rampLeft[0], 480);
+    const double startGain = f.gain[0];
+    const double startA1 = f.current[1][0]; // a1 of section 0
 
     for (int i = 1; i <= 480; ++i)
     {
-        carrierNoise (f, 0.0);
+        carrierNoise (f, 0, 0.0);
         const double t = i / 480.0;
-        ASSERT_NEAR (f.openMix, 0.5 * t, 1e-12) << i;
-        ASSERT_NEAR (f.gain, startGain + (f.gainTarget - startGain) * t, 1e-9) << i;
-        ASSERT_NEAR (f.current.section[0].a1, startA1 + (f.target.coefficients.section[0].a1 - startA1) * t, 1e-9);
+        ASSERT_NEAR (f.openMix[0], 0.5 * t, 1e-12) << i;
+        ASSERT_NEAR (f.gain[0], startGain + (f.gainTarget[0] - startGain) * t, 1e-9) << i;
+        ASSERT_NEAR (f.current[1][0], startA1 + (f.target[1][0] - startA1) * t, 1e-9);
     }
-    EXPECT_EQ (f.rampLeft, 0);
-    EXPECT_EQ (f.gain, f.gainTarget);
-    EXPECT_EQ (f.openMix, 0.5);
+    EXPECT_EQ (f.rampLeft[0], 0);
+    EXPECT_EQ (f.gain[0], f.gainTarget[0]);
+    EXPECT_EQ (f.openMix[0], 0.5);
 
     // The right channel follows the left one's design, ramping from its own values.
-    CarrierFilter right = band.filter;
-    right.gain = 0.75;
-    designCarrierFilter (f, band.table, false, 20.0);
-    mirrorCarrierFilter (f, right, false);
-    EXPECT_EQ (right.bandwidth, 20.0);
-    EXPECT_EQ (right.rampLeft, 480);
-    EXPECT_EQ (right.gainTarget, f.gainTarget);
-    EXPECT_EQ (right.gain, 0.75);
+    auto& right = band.bank->channel[1];
+    right.gain[0] = 0.75;
+    band.designWidth (false, 20.0);
+    EXPECT_EQ (band.bank->bandwidth[0], 20.0);
+    EXPECT_EQ (right.rampLeft[0], 480);
+    EXPECT_EQ (right.gainTarget[0], f.gainTarget[0]);
+    EXPECT_EQ (right.gain[0], 0.75);
 }
 
 TEST (EngineCarrierFilter, SineIgnoresTheBandwidthSetting)
@@ -216,17 +231,17 @@ TEST (EngineCarrierWaveform, PeriodicTypesHaveUnitRms)
 {
     for (int type = 2; type <= 6; ++type)
     {
-        CarrierOscillator o;
-        o.increment = 1.0 / 997.0; // a band centre near 48 Hz at 48 kHz
+        const double increment = 1.0 / 997.0; // a band centre near 48 Hz at 48 kHz
+        double phase = 0.0;
         double sum = 0.0;
         const int samples = 997 * 20;
         for (int i = 0; i < samples; ++i)
         {
-            const double v = waveformSample (o, (CarrierType) type, 0.0);
+            const double v = waveformSample (phase, increment, (CarrierType) type, 0.0);
             sum += v * v;
-            o.phase += o.increment;
-            if (o.phase >= 1.0)
-                o.phase -= 1.0;
+            phase += increment;
+            if (phase >= 1.0)
+                phase -= 1.0;
         }
         EXPECT_NEAR (std::sqrt (sum / samples), 1.0, 0.01) << "type " << type;
     }
@@ -236,86 +251,69 @@ TEST (EngineCarrierWaveform, CorrectionsRemoveTheSteps)
 {
     // Band-limited square and sawtooth: the polyBLEP correction halves the jump at the
     // discontinuity; the triangle's corner correction keeps its peak below the ideal.
-    CarrierOscillator o;
-    o.increment = 0.05;
-    o.phase = 0.0;
-    EXPECT_NEAR (waveformSample (o, (CarrierType) 4, 0.0), 1.0 + (-1.0) - 0.0, 1e-12); // P(0) = -1 pulls +1 to 0
-    EXPECT_NEAR (waveformSample (o, (CarrierType) 5, 0.0), (-1.0 + 1.0) * std::sqrt (3.0), 1e-12);
-    o.phase = 0.5;
-    EXPECT_NEAR (waveformSample (o, (CarrierType) 4, 0.0), 0.0, 1e-12);
-    EXPECT_LT (waveformSample (o, (CarrierType) 3, 0.0), std::sqrt (3.0));
-    o.phase = 0.25;
-    EXPECT_NEAR (waveformSample (o, (CarrierType) 4, 0.0), 1.0, 1e-12);
-    EXPECT_NEAR (waveformSample (o, (CarrierType) 3, 0.0), 0.0, 1e-12);
+    const double dt = 0.05;
+    EXPECT_NEAR (waveformSample (0.0, dt, (CarrierType) 4, 0.0), 1.0 + (-1.0) - 0.0, 1e-12); // P(0) = -1 pulls +1 to 0
+    EXPECT_NEAR (waveformSample (0.0, dt, (CarrierType) 5, 0.0), (-1.0 + 1.0) * std::sqrt (3.0), 1e-12);
+    EXPECT_NEAR (waveformSample (0.5, dt, (CarrierType) 4, 0.0), 0.0, 1e-12);
+    EXPECT_LT (waveformSample (0.5, dt, (CarrierType) 3, 0.0), std::sqrt (3.0));
+    EXPECT_NEAR (waveformSample (0.25, dt, (CarrierType) 4, 0.0), 1.0, 1e-12);
+    EXPECT_NEAR (waveformSample (0.25, dt, (CarrierType) 3, 0.0), 0.0, 1e-12);
 }
 
 TEST (EngineCarrierWaveform, HalfSineAboveAQuarterOfTheRateHasNoHarmonics)
 {
     for (const double increment : { 0.25, 0.3, 0.45 })
-    {
-        CarrierOscillator o;
-        o.increment = increment;
         for (const double phase : { 0.0, 0.1, 0.37, 0.5, 0.8 })
-        {
-            o.phase = phase;
-            EXPECT_DOUBLE_EQ (waveformSample (o, (CarrierType) 6, 0.0),
+            EXPECT_DOUBLE_EQ (waveformSample (phase, increment, (CarrierType) 6, 0.0),
                               0.5 * std::sin (2.0 * std::numbers::pi * phase) / 0.3855889214664527);
-        }
-    }
 
     // Below a quarter of the rate the harmonics are there: the waveform approaches a
-    // half-wave-rectified sine without its mean.
-    CarrierOscillator o;
-    o.increment = 0.0005;
-    o.phase = 0.75; // the rectified half: the ideal value is -mean
-    EXPECT_NEAR (waveformSample (o, (CarrierType) 6, 0.0) * 0.3855889214664527, -1.0 / std::numbers::pi, 2e-3);
+    // half-wave-rectified sine without its mean. At phase 0.75 (the rectified half) the
+    // ideal value is -mean.
+    EXPECT_NEAR (waveformSample (0.75, 0.0005, (CarrierType) 6, 0.0) * 0.3855889214664527, -1.0 / std::numbers::pi,
+                 2e-3);
 }
 
 TEST (EngineCarrierWaveform, TypeSwitchCrossfadesOverNinetySixSamples)
 {
     const auto layout = defaultLayout();
     DesignedBand band (layout.edgeHz[6], layout.edgeHz[7], layout.centreHz[6]);
-    designCarrierFilter (band.filter, band.table, true, 200.0); // fully open: waveforms pass unfiltered
-
-    CarrierOscillator o;
-    o.increment = 0.01;
-    resetCarrierState (band.filter, o, (CarrierType) 4);
+    band.designWidth (true, 200.0); // fully open: waveforms pass unfiltered
+    resetCarriers (*band.bank, (CarrierType) 4);
+    auto& o = band.left;
+    o.increment[0] = 0.01;
 
     // Square to sawtooth: the output is the linear mix of both waveforms.
     for (int i = 0; i < 40; ++i)
     {
-        const auto probe = o;
-        const double square = waveformSample (probe, (CarrierType) 4, 0.0);
-        const double saw = waveformSample (probe, (CarrierType) 5, 0.0);
+        const double square = waveformSample (o.phase[0], o.increment[0], (CarrierType) 4, 0.0);
+        const double saw = waveformSample (o.phase[0], o.increment[0], (CarrierType) 5, 0.0);
         const double fade = i / 96.0;
-        ASSERT_NEAR (renderCarrier (o, (CarrierType) 5, band.filter, 0.0), saw * fade + square * (1.0 - fade), 1e-12)
-            << i;
+        ASSERT_NEAR (renderCarrier (o, 0, (CarrierType) 5, 0.0), saw * fade + square * (1.0 - fade), 1e-12) << i;
     }
 
     // A second switch mid-fade starts a new fade from the sawtooth.
     for (int i = 0; i < 120; ++i)
     {
-        const auto probe = o;
-        const double saw = waveformSample (probe, (CarrierType) 5, 0.0);
-        const double triangle = waveformSample (probe, (CarrierType) 3, 0.0);
+        const double saw = waveformSample (o.phase[0], o.increment[0], (CarrierType) 5, 0.0);
+        const double triangle = waveformSample (o.phase[0], o.increment[0], (CarrierType) 3, 0.0);
         const double fade = std::min (i / 96.0, 1.0);
-        ASSERT_NEAR (renderCarrier (o, (CarrierType) 3, band.filter, 0.0), triangle * fade + saw * (1.0 - fade), 1e-12)
-            << i;
+        ASSERT_NEAR (renderCarrier (o, 0, (CarrierType) 3, 0.0), triangle * fade + saw * (1.0 - fade), 1e-12) << i;
     }
-    EXPECT_EQ (o.fade, 1.0);
-    EXPECT_EQ (o.previousType, CarrierType::sawtooth);
+    EXPECT_EQ (o.fade[0], 1.0);
+    EXPECT_EQ (o.previousType[0], CarrierType::sawtooth);
 }
 
 TEST (EngineCarrierWaveform, PhaseRunsWhateverTheType)
 {
     const auto layout = defaultLayout();
     DesignedBand band (layout.edgeHz[6], layout.edgeHz[7], layout.centreHz[6]);
-    CarrierOscillator o;
-    o.increment = 0.013;
-    resetCarrierState (band.filter, o, (CarrierType) 0);
+    resetCarriers (*band.bank, (CarrierType) 0);
+    auto& o = band.left;
+    o.increment[0] = 0.013;
     for (int i = 0; i < 1000; ++i)
-        renderCarrier (o, (CarrierType) 0, band.filter, 0.25);
-    EXPECT_NEAR (o.phase, std::fmod (1000 * 0.013, 1.0), 1e-9);
+        renderCarrier (o, 0, (CarrierType) 0, 0.25);
+    EXPECT_NEAR (o.phase[0], std::fmod (1000 * 0.013, 1.0), 1e-9);
 
     // A band above 0.45 x rate oscillates at 0.45 x rate.
     EXPECT_EQ (oscillatorIncrement (30000.0, rate), 0.45);

@@ -118,33 +118,33 @@ TEST (EngineSettingsApply, RatesRatiosTapsAndLatency)
         PipelineRig rig;
         rig.host.settings.requestedRateHz = c.requestedRate;
         rig.prepare (c.hostRate);
-        EXPECT_EQ (rig.pipeline.getInternalRate(), c.internalRate) << c.hostRate << " " << c.requestedRate;
-        EXPECT_EQ (rig.pipeline.getTapCount(), c.tapCount);
+        EXPECT_EQ (rig.pipeline.view().internalRate, c.internalRate) << c.hostRate << " " << c.requestedRate;
+        EXPECT_EQ (rig.pipeline.view().tapCount, c.tapCount);
         EXPECT_EQ (rig.host.latency, c.latency);
-        EXPECT_EQ (rig.pipeline.isResampling(), c.latency > 0);
+        EXPECT_EQ (rig.pipeline.view().resampling, c.latency > 0);
         EXPECT_EQ (rig.published.internalRateHz.load(), (float) c.internalRate);
     }
 
     PipelineRig rig;
     rig.host.settings.requestedRateHz = 8000.0f;
     rig.prepare (48000.0);
-    EXPECT_DOUBLE_EQ (rig.pipeline.getRatio(), 1.0 / 6.0);
-    EXPECT_EQ (rig.pipeline.getHistoryLength(), 512);
+    EXPECT_DOUBLE_EQ (rig.pipeline.view().ratio, 1.0 / 6.0);
+    EXPECT_EQ (rig.pipeline.view().historyLength, 512);
 }
 
 TEST (EngineSettingsApply, BuffersAreSizedByDoublingForTheHostRate)
 {
     PipelineRig rig;
     rig.prepare (48000.0);
-    EXPECT_EQ (rig.pipeline.getHistoryLength(), 512);      // 64 * 6 + 8 = 392
-    EXPECT_EQ (rig.pipeline.getDryDelayCapacity(), 32768); // 0.6 * 48000 + 256 = 29056
-    EXPECT_EQ (rig.pipeline.spectral().ringLength, 2048);  // 32768 / 32 + 4 = 1028
+    EXPECT_EQ (rig.pipeline.view().historyLength, 512);        // 64 * 6 + 8 = 392
+    EXPECT_EQ (rig.pipeline.view().dryDelayCapacity, 32768);   // 0.6 * 48000 + 256 = 29056
+    EXPECT_EQ (rig.pipeline.view().spectral.ringLength, 2048); // 32768 / 32 + 4 = 1028
 
     PipelineRig fast;
     fast.prepare (384000.0);
-    EXPECT_EQ (fast.pipeline.getHistoryLength(), 4096);
-    EXPECT_EQ (fast.pipeline.getDryDelayCapacity(), 262144);
-    EXPECT_EQ (fast.pipeline.spectral().ringLength, 16384);
+    EXPECT_EQ (fast.pipeline.view().historyLength, 4096);
+    EXPECT_EQ (fast.pipeline.view().dryDelayCapacity, 262144);
+    EXPECT_EQ (fast.pipeline.view().spectral.ringLength, 16384);
 }
 
 TEST (EngineSettingsApply, LatencyIsReportedOnlyWhenItChanges)
@@ -168,15 +168,15 @@ TEST (EngineSettingsApply, SeedsComeFromTheCounterUnlessFixed)
 {
     PipelineRig rig (1000u);
     rig.prepare (48000.0);
-    const uint32_t afterPrepare = rig.pipeline.getSeedCounter();
+    const uint32_t afterPrepare = rig.pipeline.view().seedCounter;
     EXPECT_EQ (afterPrepare, 1000u + 0x9E3779B9u);
 
     rig.pipeline.reset();
-    EXPECT_EQ (rig.pipeline.getSeedCounter(), afterPrepare + 0x9E3779B9u);
+    EXPECT_EQ (rig.pipeline.view().seedCounter, afterPrepare + 0x9E3779B9u);
 
     rig.host.settings.carrier = CarrierType::fixedSeedPink;
     rig.pipeline.reset();
-    EXPECT_EQ (rig.pipeline.getSeedCounter(), afterPrepare + 0x9E3779B9u);
-    EXPECT_EQ (rig.pipeline.filterBank().banks[0].carriers[0].noise[0].state, 0x7A1DBFFAu);
-    EXPECT_EQ (rig.pipeline.filterBank().banks[0].carriers[0].noise[1].state, 0x3D5F2BAFu);
+    EXPECT_EQ (rig.pipeline.view().seedCounter, afterPrepare + 0x9E3779B9u);
+    EXPECT_EQ (rig.pipeline.view().filterBank.banks[0].carriers.channel[0].noiseState[0], 0x7A1DBFFAu);
+    EXPECT_EQ (rig.pipeline.view().filterBank.banks[0].carriers.channel[1].noiseState[0], 0x3D5F2BAFu);
 }

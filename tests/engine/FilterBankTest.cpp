@@ -24,8 +24,8 @@ TEST (EngineDetector, SteadySineAtBandCentreSettlesAtItsRmsWithoutRipple)
 
     for (const int band : { 0, 7, 15, 21 })
     {
-        auto voice = bank.voices[(size_t) band];
-        const double f = voice.centreHz;
+        auto detector = bank.detectors[0]; // a copy, run on its own
+        const double f = bank.centreHz[(size_t) band];
         const double amplitude = 0.3;
         const int settle = (int) (0.5 * rate);
         const int period = (int) std::ceil (rate / f);
@@ -33,9 +33,8 @@ TEST (EngineDetector, SteadySineAtBandCentreSettlesAtItsRmsWithoutRipple)
         for (int i = 0; i < settle + 4 * period; ++i)
         {
             const double x = amplitude * std::sin (2.0 * std::numbers::pi * f * i / rate);
-            const double u = voice.analysis[0].process (x);
-            const double level =
-                runDetector (voice.detector[0], u, bank.powerCoef, engine->attackCoef, engine->releaseCoef);
+            const double level = analyseBand (bank.analysis, detector, band, x, bank.powerCoef,
+                                              engine->output.attackCoef, engine->output.releaseCoef);
             if (i >= settle)
             {
                 lo = std::min (lo, level);
@@ -57,12 +56,12 @@ TEST (EngineDetector, LevelsAndOutputReachExactlyZeroAfterSilence)
     for (size_t i = (size_t) (2.0 * rate); i < out.size(); ++i)
         ASSERT_EQ (out[i], 0.0f) << i;
 
-    for (const auto& v : engine->banks[engine->activeBank].voices)
-        for (const auto& d : v.detector)
+    for (const auto& d : engine->banks[engine->activeBank].detectors)
+        for (int b = 0; b < maxBands; ++b)
         {
-            EXPECT_EQ (d.level, 0.0);
-            EXPECT_EQ (d.power, 0.0);
-            EXPECT_EQ (d.slowPower, 0.0);
+            EXPECT_EQ (d.level[b], 0.0);
+            EXPECT_EQ (d.power[b], 0.0);
+            EXPECT_EQ (d.slowPower[b], 0.0);
         }
 }
 
@@ -149,11 +148,10 @@ TEST (EngineFilterBank, ResetCompletesAPendingSwitchAndClearsState)
     for (const auto& bank : engine->banks)
         for (int b = 0; b < maxBands; ++b)
         {
-            const auto& v = bank.voices[(size_t) b];
-            EXPECT_EQ (v.detector[0].level, 0.0);
-            EXPECT_EQ (v.analysis[1].state.section[0].s1, 0.0);
-            EXPECT_EQ (bank.carriers[(size_t) b].oscillator[0].phase, 0.0);
-            EXPECT_EQ (v.peak, 0.0f);
+            EXPECT_EQ (bank.detectors[0].level[b], 0.0);
+            EXPECT_EQ (bank.detectors[1].analysisState[0][b], 0.0); // s1 of section 0
+            EXPECT_EQ (bank.carriers.channel[0].phase[b], 0.0);
+            EXPECT_EQ (bank.peak[(size_t) b], 0.0f);
         }
 }
 

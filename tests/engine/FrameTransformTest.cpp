@@ -1,4 +1,5 @@
 #include "engine/spectral/FrameTransform.h"
+#include "engine/simd/KernelSet.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -31,8 +32,8 @@ TEST (EngineFrameTransform, MatchesTheFrameworksTransformBitForBit)
     std::mt19937 random (7u);
     std::uniform_real_distribution<float> sample (-16.0f, 16.0f);
 
-    const TransformKernels* kernels[4] {};
-    const int kernelCount = availableTransformKernels (kernels, 4);
+    const KernelSet* kernels[4] {};
+    const int kernelCount = availableKernelSets (kernels, 4);
     ASSERT_GE (kernelCount, 1);
 
     for (const int order : { 6, 8, 11, 12, 13 })
@@ -51,7 +52,7 @@ TEST (EngineFrameTransform, MatchesTheFrameworksTransformBitForBit)
             for (int i = 0; i < kernelCount; ++i)
             {
                 FrameTransform ours;
-                ours.prepare (order, *kernels[i]);
+                ours.prepare (order, kernels[i]->transform);
 
                 auto whole = input;
                 ours.forward (whole.data());

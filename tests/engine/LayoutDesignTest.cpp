@@ -5,8 +5,17 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <thread>
+
+#if defined(__linux__)
+    #include <pthread.h>
+    #include <sched.h>
+#endif
 
 using namespace sibilo;
 using namespace sibilo::testing;
@@ -148,13 +157,13 @@ bool settle (PipelineRig& rig, SteadyInput& input, Recording& run)
 
 void expectSameDesigns (BlockPipeline& live, BlockPipeline& fresh, const char* name)
 {
-    ASSERT_EQ (live.isSpectralModeInEffect(), fresh.isSpectralModeInEffect()) << name;
-    ASSERT_EQ (live.getInternalRate(), fresh.getInternalRate()) << name;
+    ASSERT_EQ (live.view().spectralMode, fresh.view().spectralMode) << name;
+    ASSERT_EQ (live.view().internalRate, fresh.view().internalRate) << name;
 
-    if (live.isSpectralModeInEffect())
+    if (live.view().spectralMode)
     {
-        const auto& a = live.spectral().layout;
-        const auto& b = fresh.spectral().layout;
+        const auto& a = live.view().spectral.layout;
+        const auto& b = fresh.view().spectral.layout;
         EXPECT_EQ (a.bandCount, b.bandCount) << name;
         EXPECT_EQ (a.warpCoefficient, b.warpCoefficient) << name;
         EXPECT_EQ (a.analysisTaps, b.analysisTaps) << name;
@@ -164,51 +173,50 @@ void expectSameDesigns (BlockPipeline& live, BlockPipeline& fresh, const char* n
         EXPECT_EQ (a.binWeight, b.binWeight) << name;
         EXPECT_EQ (a.bandDelay, b.bandDelay) << name;
         EXPECT_EQ (a.carrierNorm, b.carrierNorm) << name;
+        const auto& fa = live.view().spectral.carriers.channel[1];
+        const auto& fb = fresh.view().spectral.carriers.channel[1];
         for (int k = 0; k < a.bandCount; ++k)
         {
-            const auto& fa = live.spectral().voices[(size_t) k].filter[1];
-            const auto& fb = fresh.spectral().voices[(size_t) k].filter[1];
-            EXPECT_EQ (fa.target.coefficients.section[1].a2, fb.target.coefficients.section[1].a2) << name << k;
-            EXPECT_EQ (fa.current.section[0].b0, fb.current.section[0].b0) << name << k;
-            EXPECT_EQ (fa.gainTarget, fb.gainTarget) << name << k;
+            EXPECT_EQ (fa.target[5][k], fb.target[5][k]) << name << k; // a2 of section 1
+            EXPECT_EQ (fa.current[0][k], fb.current[0][k]) << name << k;
+            EXPECT_EQ (fa.gainTarget[k], fb.gainTarget[k]) << name << k;
         }
         return;
     }
 
-    const auto& ea = live.filterBank();
-    const auto& eb = fresh.filterBank();
+    const auto& ea = live.view().filterBank;
+    const auto& eb = fresh.view().filterBank;
     const auto& a = ea.banks[ea.activeBank];
     const auto& b = eb.banks[eb.activeBank];
     ASSERT_EQ (a.count, b.count) << name;
     EXPECT_EQ (a.loHz, b.loHz) << name;
     EXPECT_EQ (a.hiHz, b.hiHz) << name;
+    const auto& fa = a.carriers.channel[1];
+    const auto& fb = b.carriers.channel[1];
     for (int k = 0; k < a.count; ++k)
     {
-        const auto& va = a.voices[(size_t) k];
-        const auto& vb = b.voices[(size_t) k];
-        EXPECT_EQ (va.analysis[1].coefficients.section[0].a1, vb.analysis[1].coefficients.section[0].a1) << name << k;
-        EXPECT_EQ (va.detector[0].apCoef, vb.detector[0].apCoef) << name << k;
-        EXPECT_EQ (va.pinkNorm * va.overlapNorm, vb.pinkNorm * vb.overlapNorm) << name << k;
-        const auto& fa = a.carriers[(size_t) k].filter[1];
-        const auto& fb = b.carriers[(size_t) k].filter[1];
-        EXPECT_EQ (fa.current.section[1].b0, fb.current.section[1].b0) << name << k;
-        EXPECT_EQ (fa.gain, fb.gain) << name << k;
-        EXPECT_EQ (a.carriers[(size_t) k].oscillator[0].increment, b.carriers[(size_t) k].oscillator[0].increment);
+        EXPECT_EQ (a.analysis.coefficients[1][k], b.analysis.coefficients[1][k]) << name << k; // a1 of section 0
+        EXPECT_EQ (a.analysis.apCoef[k], b.analysis.apCoef[k]) << name << k;
+        EXPECT_EQ (a.noiseNorm[(size_t) k], b.noiseNorm[(size_t) k]) << name << k;
+        EXPECT_EQ (fa.current[3][k], fb.current[3][k]) << name << k; // b0 of section 1
+        EXPECT_EQ (fa.gain[k], fb.gain[k]) << name << k;
+        EXPECT_EQ (a.carriers.channel[0].increment[k], b.carriers.channel[0].increment[k]);
     }
 }
 
 // The analysed band levels of the engine in effect, left channel.
-std::vector<double> bandLevels (BlockPipeline& p)
+std::vector<double> bandLevels (const BlockPipeline& pipeline)
 {
+    const auto p = pipeline.view();
     std::vector<double> levels;
-    if (p.isSpectralModeInEffect())
-        for (int k = 0; k < p.spectral().settings.bandCount; ++k)
-            levels.push_back (p.spectral().channels[0].level[(size_t) k]);
+    if (p.spectralMode)
+        for (int k = 0; k < p.spectral.settings.bandCount; ++k)
+            levels.push_back (p.spectral.channels[0].level[(size_t) k]);
     else
     {
-        const auto& bank = p.filterBank().banks[p.filterBank().activeBank];
+        const auto& bank = p.filterBank.banks[p.filterBank.activeBank];
         for (int k = 0; k < bank.count; ++k)
-            levels.push_back (bank.voices[(size_t) k].detector[0].level);
+            levels.push_back (bank.detectors[0].level[k]);
     }
     return levels;
 }
@@ -298,7 +306,7 @@ TEST (EngineLayoutDesigns, RequestsSurviveOfflineStretchesAndRateChanges)
     rig.host.settings.bandCount = 32;
     for (int b = 0; b < 4; ++b) // past the 10 ms crossfade
         processBlock (rig, input, run);
-    EXPECT_EQ (rig.pipeline.filterBank().banks[rig.pipeline.filterBank().activeBank].count, 32);
+    EXPECT_EQ (rig.pipeline.view().filterBank.banks[rig.pipeline.view().filterBank.activeBank].count, 32);
 
     rig.host.nonRealtime = false; // back to the layout asked for before
     rig.host.settings.bandCount = 64;
@@ -306,8 +314,9 @@ TEST (EngineLayoutDesigns, RequestsSurviveOfflineStretchesAndRateChanges)
 
     rig.host.settings.requestedRateHz = 8000.0f;
     ASSERT_TRUE (settle (rig, input, run));
-    EXPECT_EQ (rig.pipeline.getInternalRate(), 8000.0);
-    EXPECT_EQ (rig.pipeline.spectral().pinkTable.rate, 8000.0) << "the spectral engine kept the old rate's spectrum";
+    EXPECT_EQ (rig.pipeline.view().internalRate, 8000.0);
+    EXPECT_EQ (rig.pipeline.view().spectral.pinkTable.rate, 8000.0)
+        << "the spectral engine kept the old rate's spectrum";
 
     rig.host.nonRealtime = true; // switching mode offline designs with that spectrum
     rig.host.settings.spectralMode = true;
@@ -315,5 +324,61 @@ TEST (EngineLayoutDesigns, RequestsSurviveOfflineStretchesAndRateChanges)
     PipelineRig fresh;
     fresh.host.settings = rig.host.settings;
     fresh.prepare (rate);
-    EXPECT_EQ (rig.pipeline.spectral().layout.carrierNorm, fresh.pipeline.spectral().layout.carrierNorm);
+    EXPECT_EQ (rig.pipeline.view().spectral.layout.carrierNorm, fresh.pipeline.view().spectral.layout.carrierNorm);
 }
+
+#if defined(__linux__)
+namespace
+{
+// Threads of this process that the scheduler serves only when nothing else wants a
+// core: policy SCHED_IDLE, or the ordinary policy at the lowest weight (nice 19).
+int backgroundThreads()
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::ifstream file (task.path() / "stat");
+        std::string stat ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+        // Fields after the command name (which may hold spaces): state is field 3,
+        // nice field 19, policy field 41.
+        std::istringstream fields (stat.substr (stat.rfind (')') + 2));
+        std::vector<std::string> values { "pid", "comm" };
+        for (std::string value; fields >> value;)
+            values.push_back (value);
+        if (values.size() < 41)
+            continue;
+        const int nice = std::stoi (values[18]);
+        const int policy = std::stoi (values[40]);
+        constexpr int idlePolicy = 5, ordinaryPolicy = 0;
+        if (policy == idlePolicy || (policy == ordinaryPolicy && nice == 19))
+            ++count;
+    }
+    return count;
+}
+} // namespace
+
+// The designer never takes a core from the audio thread, even when the thread that
+// prepares the pipeline (and so creates the designer) runs at a real-time priority.
+TEST (EngineLayoutDesigns, DesignerRunsOnlyWhenNothingElseWantsTheCore)
+{
+    const int before = backgroundThreads();
+
+    sched_param realTime {};
+    realTime.sched_priority = 10;
+    const bool raised = pthread_setschedparam (pthread_self(), SCHED_FIFO, &realTime) == 0;
+    {
+        PipelineRig rig;
+        rig.host.nonRealtime = false;
+        rig.prepare (rate);
+        int now = before;
+        for (int attempt = 0; attempt < 200 && now == before; ++attempt)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (5)); // the thread lowers itself as it starts
+            now = backgroundThreads();
+        }
+        EXPECT_EQ (now, before + 1) << (raised ? "prepared at SCHED_FIFO" : "prepared at the ordinary priority");
+    }
+    sched_param ordinary {};
+    pthread_setschedparam (pthread_self(), SCHED_OTHER, &ordinary);
+}
+#endif

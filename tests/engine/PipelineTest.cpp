@@ -129,7 +129,7 @@ TEST (EnginePipeline, BypassedOutputIsTheInputDelayedByExactlyTheLatency)
         rig.host.settings.bypass = true;
         rig.prepare (rate);
         const int latency = rig.host.latency;
-        EXPECT_EQ (latency, spectral ? 384 + 6 * rig.pipeline.spectral().layout.analysisLatency : 384);
+        EXPECT_EQ (latency, spectral ? 384 + 6 * rig.pipeline.view().spectral.layout.analysisLatency : 384);
 
         const auto input = stereoNoise (latency + 4096);
         const auto out = renderBlocks (rig, input, 700);
@@ -364,6 +364,6 @@ TEST (EnginePipeline, ModeSwitchChangesTheLatencyInTheSameBlock)
     rig.host.settings.spectralMode = true;
     std::vector<float> l (64, 0.0f), r (64, 0.0f);
     rig.process (l, r);
-    EXPECT_EQ (rig.host.latency, rig.pipeline.spectral().layout.analysisLatency);
-    EXPECT_TRUE (rig.pipeline.isSpectralModeInEffect());
+    EXPECT_EQ (rig.host.latency, rig.pipeline.view().spectral.layout.analysisLatency);
+    EXPECT_TRUE (rig.pipeline.view().spectralMode);
 }

@@ -1,4 +1,5 @@
 #include "engine/resampler/SampleRateConverter.h"
+#include "engine/simd/KernelSet.h"
 #include "support/FakePipelineHost.h"
 #include "support/Signals.h"
 
@@ -243,8 +244,8 @@ TEST (EngineResampler, KernelsMatchTheOneByOneSumsBitForBit)
     const Case cases[] = { { 48000.0, 8000.0 }, { 44100.0, 22050.0 }, { 96000.0, 11025.0 }, { 48000.0, 47000.0 } };
     const int chunks[] = { 256, 1, 77, 300, 256, 13, 256, 256 };
 
-    const ConverterKernels* kernels[4] {};
-    const int kernelCount = availableConverterKernels (kernels, 4);
+    const KernelSet* kernels[4] {};
+    const int kernelCount = availableKernelSets (kernels, 4);
     ASSERT_GE (kernelCount, 1);
 
     SincTable table;
@@ -288,7 +289,7 @@ TEST (EngineResampler, KernelsMatchTheOneByOneSumsBitForBit)
         const auto expected = run (nullptr);
         for (int i = 0; i < kernelCount; ++i)
         {
-            const auto got = run (kernels[i]);
+            const auto got = run (&kernels[i]->converter);
             ASSERT_EQ (got.size(), expected.size()) << kernels[i]->name;
             int differing = 0;
             for (size_t j = 0; j < got.size(); ++j)

@@ -101,7 +101,7 @@ TEST (EngineSpectralLayout, NarrowBandsAreMeasuredWithTheirKernels)
     const int band = 60;
     ASSERT_TRUE (engine->layout.narrow[band]);
     resetSpectralEngine (*engine, 1u);
-    const double centre = engine->voices[band].filter[0].fcRef;
+    const double centre = engine->carriers.design[band].reference.centreHz;
     const auto tone = sineWave (centre, 48000.0, 48000, 0.5);
     for (float x : tone)
         processSpectralSample (*engine, x, x);
@@ -162,7 +162,7 @@ TEST (EngineSpectralAnalysis, SteadySineGivesASettledLevel)
 {
     auto engine = preparedSpectral (defaults(), 48000.0);
     const int band = 12;
-    const double centre = engine->voices[band].filter[0].fcRef;
+    const double centre = engine->carriers.design[band].reference.centreHz;
     const auto tone = sineWave (centre, 48000.0, 96000, 0.3);
 
     double lo = 1e9, hi = 0.0;
@@ -243,7 +243,7 @@ TEST (EngineSpectralPipeline, LatencyFollowsEverySpectralSettingInTheSameBlock)
     // samples plus the converters' 384.
     rig.host.settings.requestedRateHz = 8000.0f;
     step();
-    const int d = rig.pipeline.spectral().layout.analysisLatency;
+    const int d = rig.pipeline.view().spectral.layout.analysisLatency;
     EXPECT_EQ (rig.host.latency, (int) std::ceil (d * 6.0 + 384.0));
 
     rig.host.settings.spectralMode = false;

@@ -479,8 +479,8 @@ TEST (StateConcurrency, LoadingWhileAudioRunsGivesTheNextBlockTheWholeSet)
             auto& pipeline = p.getPipeline();
             {
                 const std::lock_guard<std::mutex> hold (usedLock);
-                used =
-                    pipeline.isSpectralModeInEffect() ? pipeline.spectral().settings : pipeline.filterBank().settings;
+                used = pipeline.view().spectralMode ? pipeline.view().spectral.settings
+                                                    : pipeline.view().filterBank.settings;
             }
             ++blocks;
         }

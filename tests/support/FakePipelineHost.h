@@ -55,7 +55,7 @@ struct PipelineRig
         block.numSamples = (int) left.size();
         block.numInputChannels = inputChannels;
         block.numOutputChannels = outputChannels;
-        block.hostSampleRate = pipeline.getHostRate();
+        block.hostSampleRate = pipeline.view().hostRate;
         pipeline.process (block, hostBypass, transport);
     }
 

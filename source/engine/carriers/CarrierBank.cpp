@@ -1,100 +1,125 @@
 #include "engine/carriers/CarrierBank.h"
 
-#include "engine/design/PinkResponse.h"
-
-#include <algorithm>
+#include "engine/carriers/NoiseSource.h"
 
 namespace sibilo
 {
 namespace
 {
-constexpr int referenceEnergyPoints = 512;
+void setColumns (double (&columns)[6][maxBands], int b, const PairCoefficients& c) noexcept
+{
+    for (int s = 0; s < 2; ++s)
+    {
+        columns[3 * s][b] = c.section[s].b0;
+        columns[3 * s + 1][b] = c.section[s].a1;
+        columns[3 * s + 2][b] = c.section[s].a2;
+    }
+}
+
+void clearStates (double (&states)[4][maxBands], int b) noexcept
+{
+    for (auto& column : states)
+        column[b] = 0.0;
+}
 } // namespace
 
-CarrierBandDesign designCarrierBand (double loHz, double hiHz, double centreHz, double rate,
-                                     double pinkTableRate) noexcept
+void installCarrierBand (CarrierBank& bank, int b, const CarrierBandDesign& design, const CarrierWidthDesign& width,
+                         double increment) noexcept
 {
-    CarrierBandDesign d;
-    designBandPass (d.reference, loHz, hiHz, rate, 1.0, centreHz);
-    d.loHz = loHz;
-    d.hiHz = hiHz;
-    d.centreHz = centreHz;
-    d.rate = rate;
-    d.referenceEnergy = pinkBandEnergy (pinkTableRate, d.reference, referenceEnergyPoints);
-    return d;
-}
-
-void installCarrierBand (CarrierVoice& voice, const CarrierBandDesign& design) noexcept
-{
-    auto& left = voice.filter[0];
-    left.reference = design.reference;
-    left.fcRef = design.reference.centreHz;
-    left.bwRef = design.reference.bandwidthHz;
-    initialiseCarrierFilter (left, design.loHz, design.hiHz, design.rate, design.centreHz, design.referenceEnergy);
-    voice.filter[1] = left;
-}
-
-CarrierWidthDesign designBandWidth (const CarrierBandDesign& band, const PinkSpectrumTable& table,
-                                    double bandwidth) noexcept
-{
-    CarrierVoice voice;
-    installCarrierBand (voice, band);
-    const auto& atReference = voice.filter[0];
-
-    // At the reference width the filter keeps its reference pair as it is.
-    if (bandwidth == atReference.bandwidth)
+    bank.design[(size_t) b] = design;
+    bank.bandwidth[(size_t) b] = referenceBandwidth;
+    for (auto& c : bank.channel)
     {
-        CarrierWidthDesign same;
-        same.bandwidth = atReference.bandwidth;
-        same.target = atReference.target;
-        same.gainTarget = atReference.gainTarget;
-        same.openMixTarget = atReference.openMixTarget;
-        return same;
+        setColumns (c.current, b, design.reference.coefficients);
+        setColumns (c.target, b, design.reference.coefficients);
+        clearStates (c.noisePath, b);
+        clearStates (c.postNow, b);
+        clearStates (c.postPrev, b);
+        c.gain[b] = c.gainTarget[b] = 1.0;
+        c.openMix[b] = c.openMixTarget[b] = 0.0;
+        c.rampLeft[b] = 0.0;
+        c.increment[b] = increment;
     }
-    return designCarrierWidth (atReference, table, bandwidth);
+
+    startCarrierWidth (bank, b, width);
+    jumpToCarrierTargets (bank, b);
 }
 
-void installCarrierBandAt (CarrierVoice& voice, const CarrierBandDesign& design, const CarrierWidthDesign& width,
-                           double increment) noexcept
+void startCarrierWidth (CarrierBank& bank, int b, const CarrierWidthDesign& width) noexcept
 {
-    installCarrierBand (voice, design);
-    voice.oscillator[0].increment = voice.oscillator[1].increment = increment;
+    if (width.bandwidth == bank.bandwidth[(size_t) b])
+        return;
 
-    auto& left = voice.filter[0];
-    startCarrierWidth (left, width);
-    jumpToCarrierTargets (left);
-    mirrorCarrierFilter (left, voice.filter[1], true);
+    bank.bandwidth[(size_t) b] = width.bandwidth;
+    const auto rampLength = (int32_t) (0.01 * bank.design[(size_t) b].rate); // 10 ms
+    for (auto& c : bank.channel)
+    {
+        setColumns (c.target, b, width.target.coefficients);
+        c.gainTarget[b] = width.gainTarget;
+        c.openMixTarget[b] = width.openMixTarget;
+        c.rampLeft[b] = rampLength >= 2 ? rampLength : 1;
+    }
 }
 
-void applyCarrierWidth (CarrierVoices& voices, int count, const PinkSpectrumTable& table, bool applyNow,
+void jumpToCarrierTargets (CarrierBank& bank, int b) noexcept
+{
+    for (auto& c : bank.channel)
+    {
+        for (int i = 0; i < 6; ++i)
+            c.current[i][b] = c.target[i][b];
+        c.gain[b] = c.gainTarget[b];
+        c.openMix[b] = c.openMixTarget[b];
+        c.rampLeft[b] = 0.0;
+    }
+}
+
+void designCarrierFilter (CarrierBank& bank, int b, const PinkSpectrumTable& table, bool applyNow,
+                          double bandwidth) noexcept
+{
+    if (bandwidth != bank.bandwidth[(size_t) b])
+        startCarrierWidth (bank, b, designCarrierWidth (bank.design[(size_t) b], table, bandwidth));
+
+    if (applyNow)
+        jumpToCarrierTargets (bank, b);
+}
+
+void applyCarrierWidth (CarrierBank& bank, int count, const PinkSpectrumTable& table, bool applyNow,
                         double bandwidth) noexcept
 {
-    for (int i = 0; i < count; ++i)
+    for (int b = 0; b < count; ++b)
+        designCarrierFilter (bank, b, table, applyNow, bandwidth);
+}
+
+void reseedCarriers (CarrierBank& bank, uint32_t seed) noexcept
+{
+    for (int ch = 0; ch < 2; ++ch)
     {
-        auto& v = voices[(size_t) i];
-        designCarrierFilter (v.filter[0], table, applyNow, bandwidth);
-        mirrorCarrierFilter (v.filter[0], v.filter[1], applyNow);
+        auto& c = bank.channel[ch];
+        for (int b = 0; b < maxBands; ++b)
+        {
+            c.noiseState[b] = noiseSeed (seed, b, ch);
+            for (auto& memory : c.pink)
+                memory[b] = 0.0;
+        }
     }
 }
 
-double carrierOverlapPower (const CarrierBandDesign* designs, int count, double omega) noexcept
+void resetCarriers (CarrierBank& bank, CarrierType carrier) noexcept
 {
-    double sum = 0.0;
-    for (int k = 0; k < count; ++k)
-        sum += pairMagnitudeSquared (designs[k].reference.coefficients, omega);
-    return std::max (sum, 1.0);
-}
-
-void reseedCarriers (CarrierVoices& voices, uint32_t seed) noexcept
-{
-    for (int i = 0; i < maxBands; ++i)
-        seedNoisePair (voices[(size_t) i].noise[0], voices[(size_t) i].noise[1], seed, i);
-}
-
-void resetCarriers (CarrierVoices& voices, CarrierType carrier) noexcept
-{
-    for (auto& v : voices)
-        for (int ch = 0; ch < 2; ++ch)
-            resetCarrierState (v.filter[ch], v.oscillator[ch], carrier);
+    for (auto& c : bank.channel)
+        for (int b = 0; b < maxBands; ++b)
+        {
+            clearStates (c.noisePath, b);
+            clearStates (c.postNow, b);
+            clearStates (c.postPrev, b);
+            for (int i = 0; i < 6; ++i)
+                c.current[i][b] = c.target[i][b];
+            c.gain[b] = c.gainTarget[b];
+            c.openMix[b] = c.openMixTarget[b];
+            c.rampLeft[b] = 0.0;
+            c.phase[b] = 0.0;
+            c.type[b] = c.previousType[b] = carrier;
+            c.fade[b] = 1.0;
+        }
 }
 } // namespace sibilo

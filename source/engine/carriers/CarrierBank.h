@@ -1,82 +1,58 @@
 #pragma once
 
-#include "engine/carriers/CarrierFilter.h"
-#include "engine/carriers/CarrierOscillator.h"
+#include "engine/carriers/CarrierLanes.h"
+#include "engine/carriers/CarrierWidth.h"
 #include "engine/carriers/NoiseSource.h"
-#include "engine/design/BandLayout.h"
+#include "engine/carriers/PinkSpectrumTable.h"
 
 #include <array>
 #include <cstdint>
 
 namespace sibilo
 {
-// The carrier half of one band, per output channel (0 left, 1 right): a noise
-// generator, the carrier band-pass and the periodic oscillator. Both analysis
-// engines hold 128 of these and drive them through the functions below; they
-// differ only in the normalisation they apply to the noise.
-struct CarrierVoice
+// Every band's carriers, for both output channels: the lanes with each channel's
+// state, and per band what its layout design fixed and the bandwidth its targets were
+// designed for. Both analysis engines hold one and drive it through the functions
+// below and the per-sample step (CarrierStep.h); they differ only in the
+// normalisation they apply to the noise.
+//
+// Only the left channel's design is ever made: the right channel takes the same
+// targets and ramps towards them from its own values.
+struct CarrierBank
 {
-    NoiseSource noise[2];
-    CarrierFilter filter[2];
-    CarrierOscillator oscillator[2];
+    CarrierLanes channel[2];
+    std::array<CarrierBandDesign, maxBands> design;
+    std::array<double, maxBands> bandwidth {}; // the carrier bandwidth value of each band's targets
 };
 
-using CarrierVoices = std::array<CarrierVoice, maxBands>;
+// Puts a band design and its width into band b of both channels, as a layout design
+// leaves it: reset to the reference width (section states cleared), then the width at
+// once, oscillators tuned. Noise, phases and types run on.
+void installCarrierBand (CarrierBank& bank, int b, const CarrierBandDesign& design, const CarrierWidthDesign& width,
+                         double increment) noexcept;
 
-// What a layout design fixes for one band's carrier: its edges and centre and the
-// reference pair on them at the reference width, with the pink energy that pair
-// passes. A pure computation, so a layout can be designed away from the voices.
-struct CarrierBandDesign
-{
-    BandPassPair reference;
-    double loHz = 0.0;
-    double hiHz = 0.0;
-    double centreHz = 0.0;
-    double rate = 48000.0;
-    double referenceEnergy = 1.0;
-};
+// Takes a width design as band b's targets and starts a 10 ms ramp towards them;
+// nothing happens when it is the bandwidth already in effect.
+void startCarrierWidth (CarrierBank& bank, int b, const CarrierWidthDesign& width) noexcept;
 
-CarrierBandDesign designCarrierBand (double loHz, double hiHz, double centreHz, double rate,
-                                     double pinkTableRate) noexcept;
+// Ends band b's ramp at once: coefficients, gain and open share take their targets.
+void jumpToCarrierTargets (CarrierBank& bank, int b) noexcept;
 
-// The carrier filter of a band design at a bandwidth: what applying that bandwidth at
-// once after the layout design gives. Pure.
-CarrierWidthDesign designBandWidth (const CarrierBandDesign& band, const PinkSpectrumTable& table,
-                                    double bandwidth) noexcept;
+// Designs band b's carrier filter for a bandwidth (0..200) and starts it; applyNow
+// jumps there instead of ramping. Returns at once when it is the bandwidth already in
+// effect.
+void designCarrierFilter (CarrierBank& bank, int b, const PinkSpectrumTable& table, bool applyNow,
+                          double bandwidth) noexcept;
 
-// Puts a band design into a voice: the left filter reset to the reference width and
-// copied to the right channel. The engine tunes the oscillators and applies the
-// bandwidth in effect afterwards (applyCarrierWidth with applyNow).
-void installCarrierBand (CarrierVoice& voice, const CarrierBandDesign& design) noexcept;
-
-// A band design and its width into a voice, as a layout design leaves it: reset to
-// the reference width, then at the width at once, both channels, oscillators tuned.
-void installCarrierBandAt (CarrierVoice& voice, const CarrierBandDesign& design, const CarrierWidthDesign& width,
-                           double increment) noexcept;
-
-// Designs the left filter of bands [0, count) for a bandwidth and mirrors it to the
-// right; without applyNow the coefficients ramp there over 10 ms.
-void applyCarrierWidth (CarrierVoices& voices, int count, const PinkSpectrumTable& table, bool applyNow,
+// The same for bands [0, count).
+void applyCarrierWidth (CarrierBank& bank, int count, const PinkSpectrumTable& table, bool applyNow,
                         double bandwidth) noexcept;
 
-// Summed power of the reference carrier pairs of bands [0, count) at angle omega,
-// at least 1: where neighbouring carrier bands overlap, dividing by its square root
-// keeps their summed power at a band centre from exceeding unity.
-double carrierOverlapPower (const CarrierBandDesign* designs, int count, double omega) noexcept;
+// Seeds every band's two noise generators (all 128, in use or not) from one seed and
+// clears their pink memories.
+void reseedCarriers (CarrierBank& bank, uint32_t seed) noexcept;
 
-// Seeds every band's two noise generators (all 128, in use or not) from one seed.
-void reseedCarriers (CarrierVoices& voices, uint32_t seed) noexcept;
-
-// Clears both channels' filter states and oscillators of every band, keeping the
-// noise and the designs.
-void resetCarriers (CarrierVoices& voices, CarrierType carrier) noexcept;
-
-// One band's carrier sample for one channel, before its level and band gain; the
-// normalisation scales the noise only. Inline: it runs per band, channel and sample.
-inline double carrierSample (CarrierVoice& voice, int channel, CarrierType type, double normalisation) noexcept
-{
-    const double pink = nextPink (voice.noise[channel]);
-    const double noise = carrierNoise (voice.filter[channel], pink) * normalisation;
-    return renderCarrier (voice.oscillator[channel], type, voice.filter[channel], noise);
-}
+// Clears both channels' filter states and oscillators of every band (phase 0, the
+// given type, no crossfade, no ramp), keeping the noise and the designs.
+void resetCarriers (CarrierBank& bank, CarrierType carrier) noexcept;
 } // namespace sibilo

@@ -12,20 +12,6 @@ double oscillatorIncrement (double centreHz, double rate) noexcept
     return std::clamp (centreHz / rate, 1e-7, 0.45);
 }
 
-void resetCarrierState (CarrierFilter& f, CarrierOscillator& o, CarrierType carrier) noexcept
-{
-    f.noisePath = {};
-    f.postNow = {};
-    f.postPrev = {};
-    f.current = f.target.coefficients;
-    f.gain = f.gainTarget;
-    f.openMix = f.openMixTarget;
-    f.rampLeft = 0;
-
-    o.phase = 0.0;
-    o.type = o.previousType = carrier;
-    o.fade = 1.0;
-}
 } // namespace sibilo
 
 namespace sibilo
@@ -33,11 +19,6 @@ namespace sibilo
 namespace
 {
 using std::numbers::pi;
-
-constexpr int maxHalfSineHarmonics = 64;
-
-// Standard deviation of a half-wave-rectified sine of peak 1: sqrt(1/4 - 1/pi^2).
-constexpr double halfSineDeviation = 0.3855889214664527;
 } // namespace
 
 double sineCarrierWave (double a) noexcept
@@ -50,7 +31,7 @@ double sineCarrierWave (double a) noexcept
 // more than 64; the cosines come from the Chebyshev recurrence.
 double halfSineCarrierWave (double a, double dt) noexcept
 {
-    const auto harmonics = (int32_t) (0.499999 / (2.0 * dt));
+    const auto harmonics = (int32_t) (halfSineHarmonicBound / (2.0 * dt));
     double v = 0.5 * std::sin (2.0 * pi * a);
 
     if (harmonics >= 1)

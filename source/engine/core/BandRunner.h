@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/simd/BandLanes.h"
+#include "engine/simd/KernelSet.h"
 
 namespace sibilo
 {
@@ -21,29 +21,27 @@ struct LevelSegments
     alignas (64) double targets[maxSegments][2][maxBands];
 };
 
-// Scratch memory for running the bands of one engine with the vector kernels: the
-// working copies of the band state and the contributions of one group of bands.
+// Scratch memory for running the bands of one engine with the vector kernels: a
+// chunk's level targets, the contributions, levels and waveforms of one group of
+// bands, the band gains where the chunk starts. The band state itself stays in the engines' lanes.
 struct BandWorkspace
 {
     LevelSegments levelSegments;
-    CarrierLanes carriers;
-    DetectorLanes detectors;
-    AnalysisLanes analysis;
-    alignas (64) double contributions[maxCoreSamples * laneGroup];
-    alignas (64) double levelScratch[maxCoreSamples * laneGroup];
+    alignas (64) double contributions[2][maxCoreSamples * laneGroup];
+    alignas (64) double levelScratch[2][maxCoreSamples * laneGroup];
+    alignas (64) double waveScratch[2][maxCoreSamples * laneGroup];
     alignas (64) double gainStart[maxBands];
-    alignas (64) double levels[maxBands];
 };
 
 // Every band of `bank` over samples [0, m) of `input` (cleaned and clamped), with the
 // band gains of `gains`: the bands' contributions are added into sums[channel][i] in
 // band order, as the per-sample engine adds them, so the sums are bit for bit the
 // same; peaks, analysis and carrier states advance as they would there.
-void runFilterBankBands (const BandKernels& kernels, FilterBank& bank, const FilterBankEngine& engine,
+void runFilterBankBands (const KernelSet& kernels, FilterBank& bank, const FilterBankEngine& engine,
                          const double* const input[2], int m, const GainRamp& gains, BandWorkspace& workspace,
                          double* const sums[2]) noexcept;
 
 // The same for the spectral engine's bands, whose levels follow the targets of `levels`.
-void runSpectralBands (const BandKernels& kernels, SpectralEngine& engine, int n, const LevelSegments& levels,
+void runSpectralBands (const KernelSet& kernels, SpectralEngine& engine, int n, const LevelSegments& levels,
                        const GainRamp& gains, BandWorkspace& workspace, double* const sums[2]) noexcept;
 } // namespace sibilo

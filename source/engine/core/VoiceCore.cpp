@@ -17,25 +17,11 @@ namespace
 StereoPair bankSum (FilterBank& bank, const FilterBankEngine& engine, double xL, double xR) noexcept
 {
     StereoPair sum;
-    const double inputs[2] = { xL, xR };
-    const auto carrier = engine.settings.carrier;
-
     for (int b = 0; b < bank.count; ++b)
     {
-        auto& v = bank.voices[(size_t) b];
-        auto& carrierVoice = bank.carriers[(size_t) b];
-        const double gain = engine.bandGainCurrent[(size_t) b];
-        const double norm = v.pinkNorm * v.overlapNorm;
-
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const double u = v.analysis[ch].process (inputs[ch]);
-            const double level = runDetector (v.detector[ch], u, bank.powerCoef, engine.attackCoef, engine.releaseCoef);
-            const double e = carrierSample (carrierVoice, ch, carrier, norm);
-            const double value = e * level * gain;
-            (ch == 0 ? sum.left : sum.right) += value;
-            v.peak = std::max (v.peak, (float) std::abs (value));
-        }
+        const double gain = engine.output.bandGainCurrent[(size_t) b];
+        sum.left += filterBankBandSample (bank, engine, 0, b, xL, gain);
+        sum.right += filterBankBandSample (bank, engine, 1, b, xR, gain);
     }
     return sum;
 }
@@ -46,23 +32,22 @@ void runFilterBankReference (const VoiceCoreContext& context, float* left, float
     auto& engine = *context.filterBank;
 
     for (auto& bank : engine.banks)
-        for (auto& v : bank.voices)
-            v.peak = 0.0f;
+        bank.peak.fill (0.0f);
 
     const double gainTarget = decibelsToGain (engine.settings.outputGainDb);
     const double widthTarget = engine.settings.outputWidth;
-    const double s = engine.smoothingCoef;
+    const double s = engine.output.smoothingCoef;
     const int smoothedBands = std::max (engine.banks[0].count, engine.banks[1].count);
 
     for (int i = 0; i < n; ++i)
     {
         for (int k = 0; k < smoothedBands; ++k)
-            engine.bandGainCurrent[(size_t) k] =
-                smoothBandGain (engine.bandGainCurrent[(size_t) k], engine.bandGainTarget[(size_t) k], s);
+            engine.output.bandGainCurrent[(size_t) k] =
+                smoothBandGain (engine.output.bandGainCurrent[(size_t) k], engine.output.bandGainTarget[(size_t) k], s);
         const double xL = sanitiseInput (left[i]);
         const double xR = sanitiseInput (right[i]);
-        engine.outputWidth = smoothTowards (engine.outputWidth, widthTarget, s);
-        engine.outputGain = smoothTowards (engine.outputGain, gainTarget, s);
+        engine.output.outputWidth = smoothTowards (engine.output.outputWidth, widthTarget, s);
+        engine.output.outputGain = smoothTowards (engine.output.outputGain, gainTarget, s);
 
         auto sum = bankSum (engine.banks[engine.activeBank], engine, xL, xR);
 
@@ -83,7 +68,7 @@ void runFilterBankReference (const VoiceCoreContext& context, float* left, float
             }
         }
 
-        const auto out = applyOutputStage (sum.left, sum.right, engine.outputWidth, engine.outputGain);
+        const auto out = applyOutputStage (sum.left, sum.right, engine.output.outputWidth, engine.output.outputGain);
         left[i] = (float) out.left;
         right[i] = (float) out.right;
     }
@@ -92,7 +77,7 @@ void runFilterBankReference (const VoiceCoreContext& context, float* left, float
 
     const auto& active = engine.banks[engine.activeBank];
     for (int b = 0; b < active.count; ++b)
-        context.bandPeaks[b] = std::max (context.bandPeaks[b], active.voices[(size_t) b].peak);
+        context.bandPeaks[b] = std::max (context.bandPeaks[b], active.peak[(size_t) b]);
 }
 
 void runSpectralReference (const VoiceCoreContext& context, float* left, float* right, int n) noexcept
@@ -102,44 +87,28 @@ void runSpectralReference (const VoiceCoreContext& context, float* left, float* 
 
     const double gainTarget = decibelsToGain (engine.settings.outputGainDb);
     const double widthTarget = engine.settings.outputWidth;
-    const double s = engine.smoothingCoef;
+    const double s = engine.output.smoothingCoef;
     const int count = engine.settings.bandCount;
-    const auto carrier = engine.settings.carrier;
 
     for (int i = 0; i < n; ++i)
     {
         const double xL = sanitiseInput (left[i]);
         const double xR = sanitiseInput (right[i]);
-        engine.outputWidth = smoothTowards (engine.outputWidth, widthTarget, s);
-        engine.outputGain = smoothTowards (engine.outputGain, gainTarget, s);
+        engine.output.outputWidth = smoothTowards (engine.output.outputWidth, widthTarget, s);
+        engine.output.outputGain = smoothTowards (engine.output.outputGain, gainTarget, s);
 
         processSpectralSample (engine, xL, xR);
 
         StereoPair sum;
         for (int b = 0; b < count; ++b)
         {
-            auto& gain = engine.bandGainCurrent[(size_t) b];
-            gain = smoothBandGain (gain, engine.bandGainTarget[(size_t) b], s);
-
-            auto& voice = engine.voices[(size_t) b];
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                auto& c = engine.channels[ch];
-                auto& level = c.level[(size_t) b];
-                const double levelTarget = c.levelTarget[(size_t) b];
-                const double k = levelTarget > level ? engine.attackCoef : engine.releaseCoef;
-                level = levelTarget + k * (level - levelTarget);
-                if (level < levelFlushThreshold)
-                    level = 0.0;
-
-                const double e = carrierSample (voice, ch, carrier, engine.layout.carrierNorm[(size_t) b]);
-                const double value = e * level * gain;
-                (ch == 0 ? sum.left : sum.right) += value;
-                engine.peak[(size_t) b] = std::max (engine.peak[(size_t) b], (float) std::abs (value));
-            }
+            auto& gain = engine.output.bandGainCurrent[(size_t) b];
+            gain = smoothBandGain (gain, engine.output.bandGainTarget[(size_t) b], s);
+            sum.left += spectralBandSample (engine, 0, b, engine.channels[0].levelTarget[(size_t) b], gain);
+            sum.right += spectralBandSample (engine, 1, b, engine.channels[1].levelTarget[(size_t) b], gain);
         }
 
-        const auto out = applyOutputStage (sum.left, sum.right, engine.outputWidth, engine.outputGain);
+        const auto out = applyOutputStage (sum.left, sum.right, engine.output.outputWidth, engine.output.outputGain);
         left[i] = (float) out.left;
         right[i] = (float) out.right;
     }
@@ -156,12 +125,11 @@ void runFilterBankFast (const VoiceCoreContext& context, float* left, float* rig
     auto& workspace = *context.workspace;
 
     for (auto& bank : engine.banks)
-        for (auto& v : bank.voices)
-            v.peak = 0.0f;
+        bank.peak.fill (0.0f);
 
     const double gainTarget = decibelsToGain (engine.settings.outputGainDb);
     const double widthTarget = engine.settings.outputWidth;
-    const double s = engine.smoothingCoef;
+    const double s = engine.output.smoothingCoef;
     const int smoothedBands = std::max (engine.banks[0].count, engine.banks[1].count);
 
     double inputL[maxCoreSamples], inputR[maxCoreSamples];
@@ -173,12 +141,12 @@ void runFilterBankFast (const VoiceCoreContext& context, float* left, float* rig
     const double* const input[2] = { inputL, inputR };
 
     GainRamp gains;
-    std::copy (engine.bandGainCurrent.begin(), engine.bandGainCurrent.end(), workspace.gainStart);
+    std::copy (engine.output.bandGainCurrent.begin(), engine.output.bandGainCurrent.end(), workspace.gainStart);
     gains.start = workspace.gainStart;
-    gains.target = engine.bandGainTarget.data();
+    gains.target = engine.output.bandGainTarget.data();
     gains.coef = s;
-    gains.settled = std::equal (engine.bandGainCurrent.begin(), engine.bandGainCurrent.begin() + smoothedBands,
-                                engine.bandGainTarget.begin());
+    gains.settled = std::equal (engine.output.bandGainCurrent.begin(), engine.output.bandGainCurrent.begin() + smoothedBands,
+                                engine.output.bandGainTarget.begin());
 
     // During a crossfade the outgoing bank runs until the fade ends, the incoming one throughout.
     const int outgoing = engine.activeBank;
@@ -197,16 +165,16 @@ void runFilterBankFast (const VoiceCoreContext& context, float* left, float* rig
     if (! gains.settled)
         for (int k = 0; k < smoothedBands; ++k)
         {
-            double g = engine.bandGainCurrent[(size_t) k];
+            double g = engine.output.bandGainCurrent[(size_t) k];
             for (int i = 0; i < n; ++i)
-                g = smoothBandGain (g, engine.bandGainTarget[(size_t) k], s);
-            engine.bandGainCurrent[(size_t) k] = g;
+                g = smoothBandGain (g, engine.output.bandGainTarget[(size_t) k], s);
+            engine.output.bandGainCurrent[(size_t) k] = g;
         }
 
     for (int i = 0; i < n; ++i)
     {
-        engine.outputWidth = smoothTowards (engine.outputWidth, widthTarget, s);
-        engine.outputGain = smoothTowards (engine.outputGain, gainTarget, s);
+        engine.output.outputWidth = smoothTowards (engine.output.outputWidth, widthTarget, s);
+        engine.output.outputGain = smoothTowards (engine.output.outputGain, gainTarget, s);
 
         StereoPair sum;
         if (engine.crossfadeActive)
@@ -232,7 +200,7 @@ void runFilterBankFast (const VoiceCoreContext& context, float* left, float* rig
             sum = { activeL[i], activeR[i] };
         }
 
-        const auto out = applyOutputStage (sum.left, sum.right, engine.outputWidth, engine.outputGain);
+        const auto out = applyOutputStage (sum.left, sum.right, engine.output.outputWidth, engine.output.outputGain);
         left[i] = (float) out.left;
         right[i] = (float) out.right;
     }
@@ -241,7 +209,7 @@ void runFilterBankFast (const VoiceCoreContext& context, float* left, float* rig
 
     const auto& active = engine.banks[engine.activeBank];
     for (int b = 0; b < active.count; ++b)
-        context.bandPeaks[b] = std::max (context.bandPeaks[b], active.voices[(size_t) b].peak);
+        context.bandPeaks[b] = std::max (context.bandPeaks[b], active.peak[(size_t) b]);
 }
 
 // The level targets in effect from now on start the next segment.
@@ -260,7 +228,7 @@ void runSpectralFast (const VoiceCoreContext& context, float* left, float* right
 
     const double gainTarget = decibelsToGain (engine.settings.outputGainDb);
     const double widthTarget = engine.settings.outputWidth;
-    const double s = engine.smoothingCoef;
+    const double s = engine.output.smoothingCoef;
     const int count = engine.settings.bandCount;
 
     // The warped analysis first: it depends on the input only. Each completed frame
@@ -291,12 +259,12 @@ void runSpectralFast (const VoiceCoreContext& context, float* left, float* right
     levels.ends[levels.count++] = n;
 
     GainRamp gains;
-    std::copy (engine.bandGainCurrent.begin(), engine.bandGainCurrent.end(), workspace.gainStart);
+    std::copy (engine.output.bandGainCurrent.begin(), engine.output.bandGainCurrent.end(), workspace.gainStart);
     gains.start = workspace.gainStart;
-    gains.target = engine.bandGainTarget.data();
+    gains.target = engine.output.bandGainTarget.data();
     gains.coef = s;
-    gains.settled = std::equal (engine.bandGainCurrent.begin(), engine.bandGainCurrent.begin() + count,
-                                engine.bandGainTarget.begin());
+    gains.settled = std::equal (engine.output.bandGainCurrent.begin(), engine.output.bandGainCurrent.begin() + count,
+                                engine.output.bandGainTarget.begin());
 
     double sumL[maxCoreSamples], sumR[maxCoreSamples];
     double* const sums[2] = { sumL, sumR };
@@ -305,17 +273,17 @@ void runSpectralFast (const VoiceCoreContext& context, float* left, float* right
     if (! gains.settled)
         for (int k = 0; k < count; ++k)
         {
-            double g = engine.bandGainCurrent[(size_t) k];
+            double g = engine.output.bandGainCurrent[(size_t) k];
             for (int i = 0; i < n; ++i)
-                g = smoothBandGain (g, engine.bandGainTarget[(size_t) k], s);
-            engine.bandGainCurrent[(size_t) k] = g;
+                g = smoothBandGain (g, engine.output.bandGainTarget[(size_t) k], s);
+            engine.output.bandGainCurrent[(size_t) k] = g;
         }
 
     for (int i = 0; i < n; ++i)
     {
-        engine.outputWidth = smoothTowards (engine.outputWidth, widthTarget, s);
-        engine.outputGain = smoothTowards (engine.outputGain, gainTarget, s);
-        const auto out = applyOutputStage (sumL[i], sumR[i], engine.outputWidth, engine.outputGain);
+        engine.output.outputWidth = smoothTowards (engine.output.outputWidth, widthTarget, s);
+        engine.output.outputGain = smoothTowards (engine.output.outputGain, gainTarget, s);
+        const auto out = applyOutputStage (sumL[i], sumR[i], engine.output.outputWidth, engine.output.outputGain);
         left[i] = (float) out.left;
         right[i] = (float) out.right;
     }

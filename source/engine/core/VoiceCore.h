@@ -6,7 +6,7 @@ namespace sibilo
 {
 struct FilterBankEngine;
 struct SpectralEngine;
-struct BandKernels;
+struct KernelSet;
 struct BandWorkspace;
 
 // What the core needs for one chunk besides the samples.
@@ -21,7 +21,7 @@ struct VoiceCoreContext
 
     // The vector kernels and their scratch memory; without kernels the core runs the
     // straightforward per-sample code, which gives the same results bit for bit.
-    const BandKernels* kernels = nullptr;
+    const KernelSet* kernels = nullptr;
     BandWorkspace* workspace = nullptr;
 };
 

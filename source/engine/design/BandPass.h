@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/NumericConstants.h"
+
 #include <complex>
 
 namespace sibilo
@@ -17,9 +19,6 @@ struct SectionState
     double s1 = 0.0;
     double s2 = 0.0;
 };
-
-// Below this a section state is set to exactly 0, so that silence never produces denormals.
-inline constexpr double sectionFlushThreshold = 1e-25;
 
 // One step in transposed direct form II.
 inline double runSection (const SectionCoefficients& c, SectionState& s, double x) noexcept
@@ -50,6 +49,27 @@ struct PairState
 inline double runPair (const PairCoefficients& c, PairState& s, double x) noexcept
 {
     return runSection (c.section[1], s.section[1], runSection (c.section[0], s.section[0], x));
+}
+
+// The same pair kept field by field across bands (coefficients b0, a1, a2 of section
+// 0, then of section 1; states s1, s2 of section 0, then of section 1), at band b.
+template <int bands>
+inline double runPairAt (const double (&coefficients)[6][bands], double (&state)[4][bands], int b, double x) noexcept
+{
+    PairCoefficients c;
+    PairState s;
+    for (int k = 0; k < 2; ++k)
+    {
+        c.section[k] = { coefficients[3 * k][b], coefficients[3 * k + 1][b], coefficients[3 * k + 2][b] };
+        s.section[k] = { state[2 * k][b], state[2 * k + 1][b] };
+    }
+    const double y = runPair (c, s, x);
+    for (int k = 0; k < 2; ++k)
+    {
+        state[2 * k][b] = s.section[k].s1;
+        state[2 * k + 1][b] = s.section[k].s2;
+    }
+    return y;
 }
 
 // A designed band-pass with its own states and what the design reports about it.

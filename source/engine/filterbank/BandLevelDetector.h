@@ -1,65 +1,76 @@
 #pragma once
 
+#include "engine/core/NumericConstants.h"
+#include "engine/design/BandPass.h"
+#include "engine/filterbank/AnalysisLanes.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace sibilo
 {
-// Envelope of one band and channel: quadrature power from the band-pass output and
-// its all-pass partner, two power smoothers, and an attack/release follower.
-struct BandLevelDetector
+// The envelope of one band and channel: quadrature power from the band-pass output
+// and its all-pass partner, two power smoothers, and an attack/release follower.
+
+// What a band design fixes for its detectors (the same for both channels).
+struct DetectorCoefficients
 {
-    double power = 0.0;
-    double level = 0.0;
-    double slowPower = 0.0;
-    double apIn = 0.0;
-    double apOut = 0.0;
-    double apCoef = 0.0;
-    double slowCoef = 0.0;
-    double boost = 0.0;
+    double apCoef = 0.0;   // first-order all-pass, a quarter period behind at the band centre
+    double slowCoef = 0.0; // the slow power smoother
+    double boost = 0.0;    // how much the fast-minus-slow difference speeds up rises and falls
 };
 
-inline constexpr double powerFlushThreshold = 1e-20;
-inline constexpr double levelFlushThreshold = 1e-12;
+DetectorCoefficients designDetector (double centreHz, double rate) noexcept;
 
-void designDetector (BandLevelDetector& d, double centreHz, double rate) noexcept;
-
-inline void clearDetectorState (BandLevelDetector& d) noexcept
+// Band b's analysis state of one channel at silence: pair and detector.
+inline void clearDetectorState (DetectorLanes& d, int b) noexcept
 {
-    d.power = d.level = d.slowPower = d.apIn = d.apOut = 0.0;
+    for (auto& column : d.analysisState)
+        column[b] = 0.0;
+    d.power[b] = d.level[b] = d.slowPower[b] = d.apIn[b] = d.apOut[b] = 0.0;
 }
 
-// One sample: u is the band-pass output; returns the band level.
-inline double runDetector (BandLevelDetector& d, double u, double powerCoef, double attackCoef,
-                           double releaseCoef) noexcept
+// One sample of band b's detector: u is the band-pass output; returns the band level.
+inline double runDetector (const AnalysisLanes& a, DetectorLanes& d, int b, double u, double powerCoef,
+                           double attackCoef, double releaseCoef) noexcept
 {
     // First-order all-pass, a quarter period behind u at the band centre.
-    double w = d.apCoef * u + d.apIn - d.apCoef * d.apOut;
-    if (w < 1e-25 && w > -1e-25)
+    double w = a.apCoef[b] * u + d.apIn[b] - a.apCoef[b] * d.apOut[b];
+    if (w < sectionFlushThreshold && w > -sectionFlushThreshold)
         w = 0.0;
-    d.apIn = u;
-    d.apOut = w;
+    d.apIn[b] = u;
+    d.apOut[b] = w;
 
     const double p = (u * u + w * w) / 2.0;
 
-    d.power = p + (d.power - p) * powerCoef;
-    if (d.power < powerFlushThreshold)
-        d.power = 0.0;
+    double power = p + (d.power[b] - p) * powerCoef;
+    if (power < powerFlushThreshold)
+        power = 0.0;
+    d.power[b] = power;
 
-    d.slowPower = d.power + (d.slowPower - d.power) * d.slowCoef;
-    if (d.slowPower < powerFlushThreshold)
-        d.slowPower = 0.0;
+    double slowPower = power + (d.slowPower[b] - power) * a.slowCoef[b];
+    if (slowPower < powerFlushThreshold)
+        slowPower = 0.0;
+    d.slowPower[b] = slowPower;
 
     // The fast-minus-slow difference speeds up rises and falls; bounded to 3x power.
-    const double boosted = d.power + (d.power - d.slowPower) * d.boost;
-    const double e = boosted < 0.0 ? 0.0 : std::min (boosted, 3.0 * d.power);
+    const double boosted = power + (power - slowPower) * a.boost[b];
+    const double e = boosted < 0.0 ? 0.0 : std::min (boosted, 3.0 * power);
     const double target = std::sqrt (e);
 
-    const double k = d.level < target ? attackCoef : releaseCoef;
-    d.level = target + (d.level - target) * k;
-    if (d.level < levelFlushThreshold)
-        d.level = 0.0;
+    const double k = d.level[b] < target ? attackCoef : releaseCoef;
+    double level = target + (d.level[b] - target) * k;
+    if (level < levelFlushThreshold)
+        level = 0.0;
+    d.level[b] = level;
+    return level;
+}
 
-    return d.level;
+// Band b's analysis for one channel and sample: the analysis pair on x, then the detector.
+inline double analyseBand (const AnalysisLanes& a, DetectorLanes& d, int b, double x, double powerCoef,
+                           double attackCoef, double releaseCoef) noexcept
+{
+    const double u = runPairAt (a.coefficients, d.analysisState, b, x);
+    return runDetector (a, d, b, u, powerCoef, attackCoef, releaseCoef);
 }
 } // namespace sibilo

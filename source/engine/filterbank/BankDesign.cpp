@@ -1,5 +1,6 @@
 #include "engine/filterbank/BankDesign.h"
 
+#include "engine/carriers/CarrierOscillator.h"
 #include "engine/design/PinkResponse.h"
 #include "engine/filterbank/FilterBankEngine.h"
 
@@ -50,7 +51,7 @@ void designBank (BankDesign& d, int count, double loHz, double hiHz, double rate
         band.carrier = designCarrierBand (el, eh, fc, rate, pinkRate);
         band.centreHz = band.analysis.centreHz;
         band.increment = oscillatorIncrement (band.centreHz, rate);
-        designDetector (band.detector, band.centreHz, rate);
+        band.detector = designDetector (band.centreHz, rate);
         band.pinkNorm = 1.0 / std::sqrt (pinkBandEnergy (pinkRate, band.analysis, pinkEnergyPoints));
     }
 
@@ -75,23 +76,27 @@ void installBank (FilterBank& bank, const BankDesign& d) noexcept
     bank.hiHz = d.hiHz;
     bank.powerCoef = d.powerCoef;
 
+    auto& a = bank.analysis;
     for (int i = 0; i < d.count; ++i)
     {
         const auto& band = d.bands[(size_t) i];
-        auto& v = bank.voices[(size_t) i];
-        auto& carrier = bank.carriers[(size_t) i];
+        for (int s = 0; s < 2; ++s)
+        {
+            const auto& section = band.analysis.coefficients.section[s];
+            a.coefficients[3 * s][i] = section.b0;
+            a.coefficients[3 * s + 1][i] = section.a1;
+            a.coefficients[3 * s + 2][i] = section.a2;
+        }
+        a.apCoef[i] = band.detector.apCoef;
+        a.slowCoef[i] = band.detector.slowCoef;
+        a.boost[i] = band.detector.boost;
+        for (auto& channel : bank.detectors)
+            clearDetectorState (channel, i);
 
-        v.analysis[0] = v.analysis[1] = band.analysis;
-        v.detector[0] = v.detector[1] = band.detector;
-        v.centreHz = band.centreHz;
-        v.pinkNorm = band.pinkNorm;
-        v.overlapNorm = band.overlapNorm;
-        v.peak = 0.0f;
-
-        installCarrierBandAt (carrier, band.carrier, band.width, band.increment);
+        bank.centreHz[(size_t) i] = band.centreHz;
+        bank.noiseNorm[(size_t) i] = band.pinkNorm * band.overlapNorm;
+        installCarrierBand (bank.carriers, i, band.carrier, band.width, band.increment);
     }
-
-    for (int i = d.count; i < maxBands; ++i)
-        bank.voices[(size_t) i].peak = 0.0f;
+    bank.peak.fill (0.0f);
 }
 } // namespace sibilo

@@ -14,8 +14,8 @@ struct FilterBank;
 // Everything a layout design fixes for one band of the filter bank.
 struct BandDesign
 {
-    BandPassPair analysis;      // states zero
-    BandLevelDetector detector; // coefficients; states zero
+    BandPassPair analysis; // states zero
+    DetectorCoefficients detector;
     double centreHz = 0.0;      // the analysis pair's reported centre
     double pinkNorm = 1.0;
     double overlapNorm = 1.0;

@@ -1,7 +1,7 @@
 #include "engine/filterbank/FilterBankEngine.h"
 
 #include "engine/core/Smoothing.h"
-#include "engine/settings/Guards.h"
+#include "engine/settings/Fallbacks.h"
 #include "engine/settings/SettingsLayers.h"
 
 #include <algorithm>
@@ -19,10 +19,10 @@ void applyWidthToBank (FilterBank& bank, const FilterBankEngine& engine, bool ap
     applyCarrierWidth (bank.carriers, bank.count, engine.pinkTable, applyNow, width);
 }
 
-void setGainTargets (std::array<double, maxBands>& targets, const EngineSettings& s) noexcept
+void setFollowers (FilterBankEngine& engine) noexcept
 {
-    for (size_t i = 0; i < maxBands; ++i)
-        targets[i] = bandGainFromDb (s.bandGainDb[i]);
+    engine.output.attackCoef = timeConstantCoef (engine.rate, engine.settings.attackMs);
+    engine.output.releaseCoef = timeConstantCoef (engine.rate, engine.settings.releaseMs);
 }
 } // namespace
 
@@ -58,23 +58,16 @@ void prepareFilterBankEngineWith (FilterBankEngine& engine, const EngineSettings
     engine.crossfadePosition = 0;
     const auto fadeLength = (int32_t) (crossfadeSeconds * engine.rate);
     engine.crossfadeLength = fadeLength < 2 ? 1 : fadeLength;
-    engine.smoothingCoef = parameterSmoothingCoef (engine.rate);
+    engine.output.smoothingCoef = parameterSmoothingCoef (engine.rate);
 
     engine.settings = clampForFilterBank (settings);
-    const auto& s = engine.settings;
 
     // Both banks start identical.
     installBank (engine.banks[0], design);
     installBank (engine.banks[1], design);
 
-    engine.outputWidth = s.outputWidth;
-    engine.outputGain = decibelsToGain (s.outputGainDb);
-
-    setGainTargets (engine.bandGainTarget, s);
-    engine.bandGainCurrent = engine.bandGainTarget;
-
-    engine.attackCoef = timeConstantCoef (engine.rate, s.attackMs);
-    engine.releaseCoef = timeConstantCoef (engine.rate, s.releaseMs);
+    setBandGainTargets (engine.output, engine.settings);
+    setFollowers (engine);
 
     resetFilterBankEngine (engine, fixedNoiseSeed);
 }
@@ -108,30 +101,20 @@ void resetFilterBankEngine (FilterBankEngine& engine, uint32_t seed) noexcept
     {
         reseedCarriers (bank.carriers, seed); // both banks get identical noise
         resetCarriers (bank.carriers, engine.settings.carrier);
-        for (auto& v : bank.voices)
-        {
-            v.peak = 0.0f;
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                v.analysis[ch].clearState();
-                clearDetectorState (v.detector[ch]);
-            }
-        }
+        bank.peak.fill (0.0f);
+        for (auto& detectors : bank.detectors)
+            for (int b = 0; b < maxBands; ++b)
+                clearDetectorState (detectors, b);
     }
 
-    engine.bandGainCurrent = engine.bandGainTarget;
-    engine.outputWidth = engine.settings.outputWidth;
-    engine.outputGain = decibelsToGain (engine.settings.outputGainDb);
+    settleOutput (engine.output, engine.settings);
 }
 
 void updateFilterBankForBlock (FilterBankEngine& engine, const EngineSettings& settings) noexcept
 {
     engine.settings = clampForFilterBank (settings);
-    const auto& s = engine.settings;
-
-    setGainTargets (engine.bandGainTarget, s);
-    engine.attackCoef = timeConstantCoef (engine.rate, s.attackMs);
-    engine.releaseCoef = timeConstantCoef (engine.rate, s.releaseMs);
+    setBandGainTargets (engine.output, engine.settings);
+    setFollowers (engine);
 
     if (engine.layoutsFromDesigner)
         return; // layouts and carrier widths arrive as finished designs
@@ -153,10 +136,6 @@ bool sameBankLayout (const FilterBank& bank, int count, double loHz, double hiHz
 void startBankWidths (FilterBank& bank, const BankDesign& design) noexcept
 {
     for (int i = 0; i < bank.count; ++i)
-    {
-        auto& carrier = bank.carriers[(size_t) i];
-        startCarrierWidth (carrier.filter[0], design.bands[(size_t) i].width);
-        mirrorCarrierFilter (carrier.filter[0], carrier.filter[1], false);
-    }
+        startCarrierWidth (bank.carriers, i, design.bands[(size_t) i].width);
 }
 } // namespace sibilo

@@ -1,32 +1,31 @@
 #pragma once
 
 #include "engine/carriers/CarrierBank.h"
+#include "engine/carriers/CarrierStep.h"
+#include "engine/core/OutputSmoothing.h"
 #include "engine/design/BandLayout.h"
+#include "engine/filterbank/AnalysisLanes.h"
 #include "engine/filterbank/BandLevelDetector.h"
 #include "engine/filterbank/BankDesign.h"
 #include "engine/settings/EngineSettings.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace sibilo
 {
-// The analysis half of one band of the filter bank, per channel (0 left, 1 right),
-// and the band's normalisations; its carrier half is the bank's carriers[i].
-struct BandVoice
-{
-    BandPassPair analysis[2];
-    BandLevelDetector detector[2];
-    double centreHz = 1000.0; // the analysis pair's reported centre
-    double pinkNorm = 1.0;    // 1 / sqrt(pink energy through the analysis pair)
-    double overlapNorm = 1.0; // keeps overlapping carrier bands from adding up above unity
-    float peak = 0.0f;        // largest |band contribution| in the current chunk
-};
-
+// One bank of bands: the analysis of every band and channel, the carriers, and per
+// band the normalisation of its noise and its peak.
 struct FilterBank
 {
-    std::array<BandVoice, maxBands> voices;
-    CarrierVoices carriers;
+    AnalysisLanes analysis;
+    DetectorLanes detectors[2];
+    CarrierBank carriers;
+    std::array<double, maxBands> centreHz {};  // the analysis pairs' reported centres
+    std::array<double, maxBands> noiseNorm {}; // pink normalisation x overlap normalisation
+    std::array<float, maxBands> peak {};       // largest |band contribution| in the current chunk
     int32_t count = 1;
     double loHz = 0.0;
     double hiHz = 0.0;
@@ -40,14 +39,8 @@ struct FilterBankEngine
     PinkSpectrumTable pinkTable;
     EngineSettings settings; // as clampForFilterBank leaves it
     FilterBank banks[2];
-    std::array<double, maxBands> bandGainCurrent {};
-    std::array<double, maxBands> bandGainTarget {};
+    OutputSmoothing output;
     double rate = 48000.0;
-    double attackCoef = 0.0;
-    double releaseCoef = 0.0;
-    double smoothingCoef = 0.0;
-    double outputWidth = 1.0;
-    double outputGain = 1.0;
     int32_t activeBank = 0;
     int32_t crossfadeLength = 480;
     int32_t crossfadePosition = 0;
@@ -58,6 +51,21 @@ struct FilterBankEngine
     // update and the core leave them alone.
     bool layoutsFromDesigner = false;
 };
+
+// One band's contribution for one channel and sample: its analysis on x gives the
+// level, which scales its carrier and band gain; the band's peak follows. The
+// straightforward per-sample form, run where the vector kernels do not run.
+inline double filterBankBandSample (FilterBank& bank, const FilterBankEngine& engine, int channel, int band, double x,
+                                    double gain) noexcept
+{
+    const double level = analyseBand (bank.analysis, bank.detectors[channel], band, x, bank.powerCoef,
+                                      engine.output.attackCoef, engine.output.releaseCoef);
+    const double e =
+        carrierSample (bank.carriers.channel[channel], band, engine.settings.carrier, bank.noiseNorm[(size_t) band]);
+    const double value = e * level * gain;
+    bank.peak[(size_t) band] = std::max (bank.peak[(size_t) band], (float) std::abs (value));
+    return value;
+}
 
 // Designs a layout for the engine's pink table and carrier width and puts it into `bank`.
 void designFilterBank (FilterBank& bank, int count, FilterBankEngine& engine, double loHz, double hiHz,

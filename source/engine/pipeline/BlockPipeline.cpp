@@ -1,8 +1,10 @@
 #include "engine/pipeline/BlockPipeline.h"
 
 #include "engine/core/FlushDenormals.h"
+#include "engine/core/PowerOfTwo.h"
 #include "engine/core/Smoothing.h"
-#include "engine/settings/Guards.h"
+#include "engine/pipeline/ResidentMemory.h"
+#include "engine/settings/Fallbacks.h"
 #include "engine/settings/SettingsLayers.h"
 
 #include <algorithm>
@@ -16,13 +18,21 @@ BlockPipeline::BlockPipeline (PipelineHost& h, PublishedValues& p, uint32_t init
       filterBankEngine (std::make_unique<FilterBankEngine>()),
       spectralEngine (std::make_unique<SpectralEngine>()),
       bandWorkspace (std::make_unique<BandWorkspace>()),
-      bandKernelsInUse (&bandKernels()),
+      bandKernels (&widestKernelSet()),
+      kernels (&widestKernelSet()),
       designer (std::make_unique<LayoutDesigner>()),
       seeds (initialSeedCounter)
 {
 }
 
 BlockPipeline::~BlockPipeline() = default;
+
+void BlockPipeline::setKernels (const KernelSet* set) noexcept
+{
+    bandKernels = set;
+    kernels = set != nullptr ? set : &widestKernelSet();
+    spectralEngine->kernels = kernels;
+}
 
 void BlockPipeline::prepareToPlay (double sampleRate)
 {
@@ -55,6 +65,22 @@ void BlockPipeline::prepareToPlay (double sampleRate)
 
     prepared = true;
     applySettings (settings);
+
+    // What the audio thread writes when it installs a design or runs the bands.
+    makeResident (*filterBankEngine);
+    makeResident (*spectralEngine);
+    makeResident (*bandWorkspace);
+}
+
+BlockPipeline::View BlockPipeline::view() const noexcept
+{
+    return { prepared,           hostRateHz,
+             internalRateHz,     ratio,
+             resamplingActive,   down.tapCount,
+             down.historyLength, bypassMixer.dry.capacity(),
+             spectralInEffect,   seeds.currentCounter(),
+             lastInstalled,      *filterBankEngine,
+             *spectralEngine,    sinc };
 }
 
 void BlockPipeline::reset()
@@ -152,7 +178,7 @@ bool BlockPipeline::layoutInEffect (const LayoutKey& key) const noexcept
     {
         const auto& l = spectralEngine->layout;
         return l.order == key.order && l.bandCount == key.count && l.startHz == key.startHz && l.endHz == key.endHz
-               && l.fftLowMs == key.fftLowMs && spectralEngine->voices[0].filter[0].bandwidth == key.carrierWidth;
+               && l.fftLowMs == key.fftLowMs && spectralEngine->carriers.bandwidth[0] == key.carrierWidth;
     }
 
     // A running crossfade is headed for the standby bank: that is the layout in effect.
@@ -160,7 +186,7 @@ bool BlockPipeline::layoutInEffect (const LayoutKey& key) const noexcept
     const auto& bank = fb.banks[fb.crossfadeActive ? 1 - fb.activeBank : fb.activeBank];
     const auto range = bandRange (key.count, key.startHz, key.endHz, fb.rate);
     return sameBankLayout (bank, key.count, range.loHz, range.hiHz)
-           && bank.carriers[0].filter[0].bandwidth == key.carrierWidth;
+           && bank.carriers.bandwidth[0] == key.carrierWidth;
 }
 
 // Puts a finished design into effect if it still fits. Returns false to try again at a
@@ -201,6 +227,7 @@ bool BlockPipeline::install (const LayoutDesign& design, const LayoutKey& wanted
                 spectralEngine->pinkTable = design.pinkTable; // the same rate's spectrum
             }
             finishApplying (snapshot);
+            lastInstalled = Installed::wholeSettings;
             return true;
         }
 
@@ -209,6 +236,7 @@ bool BlockPipeline::install (const LayoutDesign& design, const LayoutKey& wanted
         else
             prepareFilterBankEngineWith (*filterBankEngine, s, internalRateHz, design.pinkTable, design.bank);
         restartAfterSwitch (s);
+        lastInstalled = Installed::engineSwitch;
         return true;
     }
 
@@ -222,6 +250,7 @@ bool BlockPipeline::install (const LayoutDesign& design, const LayoutKey& wanted
             installSpectralLayout (e, l);
         else
             startSpectralWidths (e, l);
+        lastInstalled = sameLayout ? Installed::carrierWidths : Installed::spectralLayout;
         return true;
     }
 
@@ -236,12 +265,14 @@ bool BlockPipeline::install (const LayoutDesign& design, const LayoutKey& wanted
         installBank (fb.banks[1 - fb.activeBank], bank);
         fb.crossfadeActive = true;
         fb.crossfadePosition = 0;
+        lastInstalled = Installed::bankLayout;
         return true;
     }
 
     for (auto& b : fb.banks)
         if (sameBankLayout (b, bank.count, bank.loHz, bank.hiHz))
             startBankWidths (b, bank);
+    lastInstalled = Installed::carrierWidths;
     return true;
 }
 
@@ -349,6 +380,7 @@ void BlockPipeline::process (const AudioBlock& block, bool hostBypass, const Tra
     // In real time the heavy designs are made off this thread and installed when
     // finished; offline they are made here, so that a render is exact.
     const bool designsElsewhere = ! host.isNonRealtime();
+    lastInstalled = Installed::nothing;
     filterBankEngine->layoutsFromDesigner = designsElsewhere;
     spectralEngine->layoutsFromDesigner = designsElsewhere;
 
@@ -388,7 +420,7 @@ void BlockPipeline::process (const AudioBlock& block, bool hostBypass, const Tra
     core.bandPeaks = bandPeaks.data();
     core.settings = &s;
     core.quantiserScale = std::exp2 ((double) s.bitDepth - 1.0);
-    core.kernels = bandKernelsInUse;
+    core.kernels = bandKernels;
     core.workspace = bandWorkspace.get();
 
     for (int start = 0; start < block.numSamples; start += chunkSize)
@@ -418,10 +450,10 @@ void BlockPipeline::processChunk (const AudioBlock& block, int start, int n, con
     }
     else
     {
-        const int m = downConvertChunk (down, sinc, ratio, wetL, wetR, n, internal);
+        const int m = downConvertChunk (down, sinc, ratio, wetL, wetR, n, internal, &kernels->converter);
         if (m > 0)
             runVoiceCore (core, internal.left.data(), internal.right.data(), m);
-        upConvertChunk (up, sinc, ratio, internal, m, n, wetL, wetR);
+        upConvertChunk (up, sinc, ratio, internal, m, n, wetL, wetR, &kernels->converter);
     }
 
     const int delay = host.getLatencySamples();

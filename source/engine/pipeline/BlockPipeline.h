@@ -66,27 +66,45 @@ public:
     // Processes one block in place. Allocates nothing and takes no lock.
     void process (const AudioBlock& block, bool hostBypass, const TransportState& transport) noexcept;
 
-    // Engine state, read by tests and the benchmark.
-    bool isPrepared() const noexcept { return prepared; }
-    double getHostRate() const noexcept { return hostRateHz; }
-    double getInternalRate() const noexcept { return internalRateHz; }
-    double getRatio() const noexcept { return ratio; }
-    bool isResampling() const noexcept { return resamplingActive; }
-    int getTapCount() const noexcept { return down.tapCount; }
-    int getHistoryLength() const noexcept { return down.historyLength; }
-    int getDryDelayCapacity() const noexcept { return bypassMixer.dry.capacity(); }
-    bool isSpectralModeInEffect() const noexcept { return spectralInEffect; }
-    uint32_t getSeedCounter() const noexcept { return seeds.currentCounter(); }
-    FilterBankEngine& filterBank() noexcept { return *filterBankEngine; }
-    SpectralEngine& spectral() noexcept { return *spectralEngine; }
-    const SincTable& sincTable() const noexcept { return sinc; }
+    // What a real-time block put into effect from the designer, besides its audio.
+    enum class Installed
+    {
+        nothing,
+        bankLayout,     // a filter-bank layout, crossfaded in
+        carrierWidths,  // carrier widths of the layout in effect, ramped in
+        spectralLayout, // a spectral layout, the analysis restarted
+        engineSwitch,   // the other mode or analysis size, configured and reseeded
+        wholeSettings,  // another internal rate: every setting applied again
+    };
+
+    // The pipeline's state as tests and the benchmark read it.
+    struct View
+    {
+        bool prepared;
+        double hostRate;
+        double internalRate;
+        double ratio; // internal over host rate
+        bool resampling;
+        int tapCount;      // of the down converter
+        int historyLength; // of the down converter
+        int dryDelayCapacity;
+        bool spectralMode; // the engine in effect
+        uint32_t seedCounter;
+        Installed lastInstalled; // by the last block
+        const FilterBankEngine& filterBank;
+        const SpectralEngine& spectral;
+        const SincTable& sinc;
+    };
+    View view() const noexcept;
 
     // The latency in host samples that the current engine state implies.
     int computeLatency() const noexcept;
 
-    // Which band kernels run; nullptr runs the straightforward per-sample code, the
-    // reference the kernels are tested against.
-    void setBandKernels (const BandKernels* kernels) noexcept { bandKernelsInUse = kernels; }
+    // Which vector kernels run: this processor's widest by default, or any set it runs
+    // (kernelSetNamed, for comparisons), from the next prepareToPlay on. nullptr runs
+    // the band work as straightforward per-sample code, the reference the kernels are
+    // tested against; the transforms and converters then keep the widest set.
+    void setKernels (const KernelSet* set) noexcept;
 
     // The designer thread's key for these settings, and whether the engine in effect has it.
     LayoutKey wantedLayout (const EngineSettings& engineSettings) const noexcept;
@@ -114,13 +132,15 @@ private:
     std::unique_ptr<FilterBankEngine> filterBankEngine;
     std::unique_ptr<SpectralEngine> spectralEngine;
     std::unique_ptr<BandWorkspace> bandWorkspace;
-    const BandKernels* bandKernelsInUse = nullptr;
+    const KernelSet* bandKernels = nullptr; // null: the per-sample reference
+    const KernelSet* kernels = nullptr;     // transforms and converters
 
     // Designs made off the audio thread while the host plays in real time.
     std::unique_ptr<LayoutDesigner> designer;
     const LayoutDesign* designWaiting = nullptr; // finished but not yet installable
     LayoutKey lastPosted;
     bool anyPosted = false;
+    Installed lastInstalled = Installed::nothing;
 
     bool prepared = false;
     double hostRateHz = 48000.0;

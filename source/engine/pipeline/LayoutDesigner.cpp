@@ -1,7 +1,8 @@
 #include "engine/pipeline/LayoutDesigner.h"
 
 #include "engine/design/BandLayout.h"
-#include "engine/settings/Guards.h"
+#include "engine/pipeline/ResidentMemory.h"
+#include "engine/settings/Fallbacks.h"
 
 #if defined(__linux__)
     #include <pthread.h>
@@ -21,19 +22,31 @@ LayoutDesigner::LayoutDesigner()
 
 LayoutDesigner::~LayoutDesigner()
 {
+    stop();
+}
+
+void LayoutDesigner::stop()
+{
     if (worker.joinable())
     {
         quit = true;
         requestCount.fetch_add (1);
         requestCount.notify_one();
         worker.join();
+        quit = false;
     }
 }
 
 void LayoutDesigner::start()
 {
-    if (! worker.joinable())
-        worker = std::thread ([this] { run(); });
+    // With the worker stopped nothing else touches the slots: every page of them is
+    // written now, so that neither thread meets a fresh page while audio runs.
+    stop();
+    for (auto& slot : finished->allSlots())
+        makeResident (slot);
+    for (auto& slot : requests->allSlots())
+        makeResident (slot);
+    worker = std::thread ([this] { run(); });
 }
 
 void LayoutDesigner::post (const LayoutKey& key) noexcept
@@ -78,13 +91,23 @@ void LayoutDesigner::design (const LayoutKey& key, LayoutDesign& out) noexcept
 namespace
 {
 // Designs are background work: they must never take the processor from the audio
-// thread, which hosts run at a real-time priority but a plain host or a test may not.
+// thread, whatever priority the host gives it. Many hosts on a desktop without
+// real-time rights run their audio thread at the ordinary priority; any ordinary
+// weight here would take time slices from it on a shared core. SCHED_IDLE runs only
+// when nothing else wants the core. The thread inherits its creator's policy (a
+// real-time one when prepared from the audio thread), so both are set here.
 void becomeBackgroundThread() noexcept
 {
 #if defined(__linux__)
     sched_param none {};
-    pthread_setschedparam (pthread_self(), SCHED_BATCH, &none); // no preemption on wake-up
-    setpriority (PRIO_PROCESS, (id_t) syscall (SYS_gettid), 10);
+    if (pthread_setschedparam (pthread_self(), SCHED_IDLE, &none) != 0)
+    {
+        // Refused (a kernel or sandbox without it): the ordinary policy at the lowest
+        // weight that nice offers.
+        constexpr int weakestNice = 19;
+        pthread_setschedparam (pthread_self(), SCHED_OTHER, &none);
+        setpriority (PRIO_PROCESS, (id_t) syscall (SYS_gettid), weakestNice);
+    }
 #endif
 }
 } // namespace

@@ -51,7 +51,8 @@ public:
     LayoutDesigner (const LayoutDesigner&) = delete;
     LayoutDesigner& operator= (const LayoutDesigner&) = delete;
 
-    // Starts the thread (allocates; not on the audio thread). Idempotent.
+    // (Re)starts the thread, with every page of the design slots written first
+    // (allocates; not on the audio thread). A request posted before is kept.
     void start();
 
     // Audio thread: asks for a design of `key`; a later post replaces an earlier one
@@ -67,6 +68,7 @@ public:
 
 private:
     void run();
+    void stop();
 
     std::unique_ptr<TripleBuffer<LayoutKey>> requests;
     std::unique_ptr<TripleBuffer<LayoutDesign>> finished;

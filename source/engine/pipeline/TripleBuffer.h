@@ -31,6 +31,9 @@ public:
     // Consumer: the value taken last.
     const T& front() const noexcept { return slots[(size_t) frontIndex]; }
 
+    // Every slot, for work done while neither side runs.
+    std::array<T, 3>& allSlots() noexcept { return slots; }
+
 private:
     static constexpr int freshBit = 4;
     static constexpr int indexMask = 3;

@@ -1,6 +1,7 @@
 #include "engine/resampler/SampleRateConverter.h"
 
-#include "engine/settings/Guards.h"
+#include "engine/core/PowerOfTwo.h"
+#include "engine/simd/KernelSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,12 +175,12 @@ void upConvertChunk (UpConverter& uc, const SincTable& table, double ratio, cons
 int downConvertChunk (DownConverter& dc, const SincTable& table, double ratio, const float* inL, const float* inR,
                       int n, InternalChunk& out) noexcept
 {
-    return downConvertChunk (dc, table, ratio, inL, inR, n, out, &converterKernels());
+    return downConvertChunk (dc, table, ratio, inL, inR, n, out, &widestKernelSet().converter);
 }
 
 void upConvertChunk (UpConverter& uc, const SincTable& table, double ratio, const InternalChunk& in, int m, int n,
                      float* outL, float* outR) noexcept
 {
-    upConvertChunk (uc, table, ratio, in, m, n, outL, outR, &converterKernels());
+    upConvertChunk (uc, table, ratio, in, m, n, outL, outR, &widestKernelSet().converter);
 }
 } // namespace sibilo

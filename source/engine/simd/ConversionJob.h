@@ -56,16 +56,10 @@ struct ConversionJob
     ConversionMemo* memo = nullptr; // none: every run computes its weights
 };
 
+// The converter kernels of one instruction set (part of its KernelSet).
 struct ConverterKernels
 {
-    const char* name;
     int lanes; // output samples computed side by side
     void (*convert) (const ConversionJob&) noexcept;
 };
-
-// The widest converter kernels this processor runs, chosen once.
-const ConverterKernels& converterKernels() noexcept;
-
-// Every converter kernel built into this program that this processor can run (for tests).
-int availableConverterKernels (const ConverterKernels** out, int capacity) noexcept;
 } // namespace sibilo

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if ! defined(SIBILO_SIMD_LANES) || ! defined(SIBILO_SIMD_NAMESPACE)
     #error "define SIBILO_SIMD_LANES and SIBILO_SIMD_NAMESPACE before including this header"
@@ -67,13 +68,18 @@ inline void storeF (float* p, VF v) noexcept
     std::memcpy (p, &v, sizeof (VF));
 }
 
-// Every lane x (exactly: adding to zero would turn -0 into +0).
+// Every lane x (exactly: adding to zero would turn -0 into +0), as one broadcast: a
+// vector filled lane by lane becomes one masked insertion per lane.
+template <int... l>
+inline VD splat (double x, std::integer_sequence<int, l...>) noexcept
+{
+    const VD first { x };
+    return __builtin_shufflevector (first, first, (l * 0)...);
+}
+
 inline VD splat (double x) noexcept
 {
-    VD v;
-    for (int l = 0; l < lanes; ++l)
-        v[l] = x;
-    return v;
+    return splat (x, std::make_integer_sequence<int, lanes> {});
 }
 
 inline VD select (VM m, VD a, VD b) noexcept
@@ -123,6 +129,14 @@ inline VD sqrt (VD x) noexcept
 inline VD toDouble (VU u) noexcept
 {
     return __builtin_convertvector(u, VD);
+}
+
+// The same for values below 2^31, which a signed conversion takes in one instruction
+// where an unsigned one needs several (no unsigned conversion below AVX-512).
+inline VD toDoubleBelow2To31 (VU u) noexcept
+{
+    using VI = int32_t __attribute__ ((vector_size (4 * lanes)));
+    return __builtin_convertvector((VI) u, VD);
 }
 
 inline VF toFloat (VD x) noexcept

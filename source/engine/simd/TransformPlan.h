@@ -45,9 +45,9 @@ struct TransformPlan
     float* im = nullptr;
 };
 
+// The transform kernels of one instruction set (part of its KernelSet).
 struct TransformKernels
 {
-    const char* name;
     int lanes; // floats per vector
 
     // samples: points real samples. bins: 2 * points floats, bin b at 2 b (real) and
@@ -60,10 +60,4 @@ struct TransformKernels
 
 // The smallest order the kernels take: the last two stages need 16 tiles.
 inline constexpr int smallestKernelOrder = 8;
-
-// The widest transform kernels this processor runs, chosen once.
-const TransformKernels& transformKernels() noexcept;
-
-// Every transform kernel built into this program that this processor can run (for tests).
-int availableTransformKernels (const TransformKernels** out, int capacity) noexcept;
 } // namespace sibilo

@@ -1,5 +1,7 @@
 #include "engine/spectral/FrameTransform.h"
 
+#include "engine/simd/KernelSet.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -33,7 +35,7 @@ struct ComplexOps
 
 void FrameTransform::prepare (int order)
 {
-    prepare (order, transformKernels());
+    prepare (order, widestKernelSet().transform);
 }
 
 void FrameTransform::prepare (int order, const TransformKernels& chosen)

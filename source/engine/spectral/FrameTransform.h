@@ -32,6 +32,9 @@ public:
 
     int size() const noexcept { return points; }
 
+    // The kernels it was prepared with (null below the kernels' smallest order).
+    const TransformKernels* preparedKernels() const noexcept { return kernels; }
+
     // data holds 2 * size() floats: size() real samples in, size() complex bins out
     // (bin b's real and imaginary parts at 2b and 2b + 1).
     void forward (float* data) noexcept;

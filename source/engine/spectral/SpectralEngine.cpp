@@ -1,7 +1,8 @@
 #include "engine/spectral/SpectralEngine.h"
 
+#include "engine/core/PowerOfTwo.h"
 #include "engine/core/Smoothing.h"
-#include "engine/settings/Guards.h"
+#include "engine/settings/Fallbacks.h"
 #include "engine/settings/SettingsLayers.h"
 #include "engine/spectral/WindowPrototype.h"
 
@@ -19,13 +20,13 @@ constexpr double shortestReleaseMs = 5.0;
 void updateFollowersAndGains (SpectralEngine& e) noexcept
 {
     e.settings.bandCount = std::clamp (e.settings.bandCount, 1, maxBands);
-    e.attackCoef = timeConstantCoef (e.rate, std::max ((double) e.settings.attackMs, shortestAttackMs));
-    e.releaseCoef = timeConstantCoef (e.rate, std::max ((double) e.settings.releaseMs, shortestReleaseMs));
-
-    for (size_t i = 0; i < maxBands; ++i)
-        e.bandGainTarget[i] = bandGainFromDb (e.settings.bandGainDb[i]);
+    e.output.attackCoef = timeConstantCoef (e.rate, std::max ((double) e.settings.attackMs, shortestAttackMs));
+    e.output.releaseCoef = timeConstantCoef (e.rate, std::max ((double) e.settings.releaseMs, shortestReleaseMs));
+    setBandGainTargets (e.output, e.settings);
 }
 
+// The analysis restarts from silence: tap lines, magnitudes, levels, the frame hop and
+// the band-delay rings (whose old contents are never read again with fill 0).
 void clearAnalysisState (SpectralEngine& e) noexcept
 {
     for (auto& c : e.channels)
@@ -42,28 +43,15 @@ void clearAnalysisState (SpectralEngine& e) noexcept
     e.peak.fill (0.0f);
 }
 
-// What a configuration does around its layout: smoothers, cleared state, followers
-// and gains at their targets, a reset to the fixed seed.
+// What a configuration does around its layout (whose installation restarts the
+// analysis): the smoother for the rate, followers and gains for the settings, then a
+// reset to the fixed seed, which settles every smoothed value.
 template <typename PutLayout>
 void restartConfiguration (SpectralEngine& engine, PutLayout putLayout) noexcept
 {
-    engine.smoothingCoef = parameterSmoothingCoef (engine.rate);
-    engine.outputGain = decibelsToGain (engine.settings.outputGainDb);
-    engine.outputWidth = engine.settings.outputWidth;
-
-    for (auto& c : engine.channels)
-    {
-        c.taps.fill (0.0f);
-        c.work.fill (0.0f);
-        c.rawMagnitude.fill (0.0);
-        c.level.fill (0.0);
-    }
-    engine.peak.fill (0.0f);
-
+    engine.output.smoothingCoef = parameterSmoothingCoef (engine.rate);
     putLayout();
     updateFollowersAndGains (engine);
-    engine.bandGainCurrent = engine.bandGainTarget;
-
     resetSpectralEngine (engine, fixedNoiseSeed);
 }
 
@@ -71,7 +59,86 @@ void applyWidth (SpectralEngine& e, bool applyNow) noexcept
 {
     const int count = std::clamp (e.settings.bandCount, 1, maxBands);
     const double width = carrierWidthFor (e.settings.carrier, e.settings.carrierBandwidth);
-    applyCarrierWidth (e.voices, count, e.pinkTable, applyNow, width);
+    applyCarrierWidth (e.carriers, count, e.pinkTable, applyNow, width);
+}
+
+// Each band's power in the frame just transformed: its bins' weighted powers added in
+// bin order. A band's bins lie side by side (their frequencies rise with the bin), so
+// the terms are made for every bin first, independently of each other, and then four
+// bands' sums run side by side, each its own chain of additions in bin order: the same
+// additions in the same order as one running sum, without waiting on each one.
+void sumBinPowers (SpectralEngine& e, std::array<double, maxBands> (&power)[2]) noexcept
+{
+    const auto& l = e.layout;
+    const int count = e.settings.bandCount;
+    const float* re[2] = { e.channels[0].work.data(), e.channels[1].work.data() };
+    const float* im[2] = { re[0] + SpectralEngine::maxFft / 2, re[1] + SpectralEngine::maxFft / 2 };
+
+    if (! l.binsSideBySide)
+    {
+        for (int b = 1; b < l.fftSize / 2; ++b)
+        {
+            const int band = l.binBand[(size_t) b];
+            if (band < 0 || l.narrow[(size_t) band])
+                continue;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const double x = re[ch][b], y = im[ch][b];
+                power[ch][(size_t) band] += (x * x + y * y) * l.binWeight[(size_t) b];
+            }
+        }
+        return;
+    }
+
+    int bands[maxBands];
+    int measured = 0;
+    int from = SpectralEngine::maxFft / 2, to = 0;
+    for (int k = 0; k < count; ++k)
+        if (! l.narrow[(size_t) k])
+        {
+            bands[measured++] = k;
+            from = std::min (from, (int) l.firstBin[(size_t) k]);
+            to = std::max (to, (int) (l.firstBin[(size_t) k] + l.binCount[(size_t) k]));
+        }
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        double* terms = e.binTerms[ch].data();
+        for (int b = from; b < to; ++b)
+        {
+            const double x = re[ch][b], y = im[ch][b];
+            terms[b] = (x * x + y * y) * l.binWeight[(size_t) b];
+        }
+    }
+
+    constexpr int sideBySide = 4;
+    const double* termsL = e.binTerms[0].data();
+    const double* termsR = e.binTerms[1].data();
+    for (int g = 0; g < measured; g += sideBySide)
+    {
+        const int n = std::min (sideBySide, measured - g);
+        int first[sideBySide] {}, length[sideBySide] {};
+        int longest = 0;
+        for (int j = 0; j < n; ++j)
+        {
+            first[j] = l.firstBin[(size_t) bands[g + j]];
+            length[j] = l.binCount[(size_t) bands[g + j]];
+            longest = std::max (longest, length[j]);
+        }
+        double sumL[sideBySide] {}, sumR[sideBySide] {};
+        for (int i = 0; i < longest; ++i)
+            for (int j = 0; j < n; ++j)
+                if (i < length[j])
+                {
+                    sumL[j] += termsL[first[j] + i];
+                    sumR[j] += termsR[first[j] + i];
+                }
+        for (int j = 0; j < n; ++j)
+        {
+            power[0][(size_t) bands[g + j]] = sumL[j];
+            power[1][(size_t) bands[g + j]] = sumR[j];
+        }
+    }
 }
 
 // One frame of both channels: window, transform, bin powers gathered into the bands,
@@ -99,42 +166,7 @@ void analyseFrames (SpectralEngine& e) noexcept
         fft.forwardHalf (frame.data(), c.work.data(), c.work.data() + SpectralEngine::maxFft / 2);
     }
 
-    // A band's bins lie side by side, so its running sum stays in a register until the
-    // band changes: the same additions in the same order as adding into the array, without
-    // a round trip through memory for each bin. Both channels' sums advance together.
-    const float* reL = e.channels[0].work.data();
-    const float* imL = reL + SpectralEngine::maxFft / 2;
-    const float* reR = e.channels[1].work.data();
-    const float* imR = reR + SpectralEngine::maxFft / 2;
-    int current = -1;
-    double sumL = 0.0, sumR = 0.0;
-    for (int b = 1; b < l.fftSize / 2; ++b)
-    {
-        const int band = l.binBand[(size_t) b];
-        if (band < 0 || l.narrow[(size_t) band])
-            continue;
-        if (band != current)
-        {
-            if (current >= 0)
-            {
-                power[0][(size_t) current] = sumL;
-                power[1][(size_t) current] = sumR;
-            }
-            current = band;
-            sumL = power[0][(size_t) band];
-            sumR = power[1][(size_t) band];
-        }
-        const double weight = l.binWeight[(size_t) b];
-        const double xL = reL[b], yL = imL[b];
-        const double xR = reR[b], yR = imR[b];
-        sumL += (xL * xL + yL * yL) * weight;
-        sumR += (xR * xR + yR * yR) * weight;
-    }
-    if (current >= 0)
-    {
-        power[0][(size_t) current] = sumL;
-        power[1][(size_t) current] = sumR;
-    }
+    sumBinPowers (e, power);
 
     if (l.narrowCount > 0)
     {
@@ -225,7 +257,7 @@ void advanceTapLines (SpectralEngine::Channel& l, SpectralEngine::Channel& r, do
 } // namespace
 
 SpectralEngine::SpectralEngine()
-    : kernels (&bandKernels())
+    : kernels (&widestKernelSet())
 {
     windowPrototypes(); // built here, never on the audio thread
 }
@@ -239,10 +271,11 @@ void prepareSpectralEngine (SpectralEngine& engine, double hostRate, const Engin
 {
     engine.rate = sanitiseRate (hostRate);
 
-    if (engine.fft4096.size() == 0)
-        engine.fft4096.prepare (12);
-    if (engine.fft8192.size() == 0)
-        engine.fft8192.prepare (13);
+    const auto* transform = &engine.kernels->transform;
+    if (engine.fft4096.size() == 0 || engine.fft4096.preparedKernels() != transform)
+        engine.fft4096.prepare (12, *transform);
+    if (engine.fft8192.size() == 0 || engine.fft8192.preparedKernels() != transform)
+        engine.fft8192.prepare (13, *transform);
 
     // Each ring holds more than the longest band delay, half a second of frames.
     const int samples = smallestPowerOfTwoAtLeast ((int64_t) (0.5 * engine.rate) + 36);
@@ -285,31 +318,17 @@ void designSpectralLayout (SpectralEngine& e) noexcept
 void installSpectralCarriers (SpectralEngine& e) noexcept
 {
     for (int b = 0; b < e.layout.bandCount; ++b)
-        installCarrierBandAt (e.voices[(size_t) b], e.layout.carriers[(size_t) b], e.layout.widths[(size_t) b],
-                              e.layout.increments[(size_t) b]);
+        installCarrierBand (e.carriers, b, e.layout.carriers[(size_t) b], e.layout.widths[(size_t) b],
+                            e.layout.increments[(size_t) b]);
     clearAnalysisState (e);
 }
 
 void resetSpectralEngine (SpectralEngine& engine, uint32_t seed) noexcept
 {
-    engine.hopCounter = 0;
-    engine.writeIndex = engine.fill = 0;
-    engine.peak.fill (0.0f);
-    engine.bandGainCurrent = engine.bandGainTarget;
-    engine.outputWidth = engine.settings.outputWidth;
-    engine.outputGain = decibelsToGain (engine.settings.outputGainDb);
-
-    for (auto& c : engine.channels)
-    {
-        c.allpassState.fill (0.0);
-        c.taps.fill (0.0f);
-        c.rawMagnitude.fill (0.0);
-        c.levelTarget.fill (0.0);
-        c.level.fill (0.0);
-    }
-
-    reseedCarriers (engine.voices, seed);
-    resetCarriers (engine.voices, engine.settings.carrier);
+    clearAnalysisState (engine);
+    settleOutput (engine.output, engine.settings);
+    reseedCarriers (engine.carriers, seed);
+    resetCarriers (engine.carriers, engine.settings.carrier);
 }
 
 void installSpectralLayout (SpectralEngine& engine, const SpectralLayout& layout) noexcept
@@ -325,11 +344,7 @@ void installSpectralLayout (SpectralEngine& engine, const SpectralLayout& layout
 void startSpectralWidths (SpectralEngine& engine, const SpectralLayout& layout) noexcept
 {
     for (int b = 0; b < engine.layout.bandCount; ++b)
-    {
-        auto& voice = engine.voices[(size_t) b];
-        startCarrierWidth (voice.filter[0], layout.widths[(size_t) b]);
-        mirrorCarrierFilter (voice.filter[0], voice.filter[1], false);
-    }
+        startCarrierWidth (engine.carriers, b, layout.widths[(size_t) b]);
 }
 
 void updateSpectralForBlock (SpectralEngine& engine, const EngineSettings& settings) noexcept
@@ -385,8 +400,8 @@ namespace sibilo
 // A batch holds at most one frame boundary, so each batch captures at most one frame.
 static_assert (TapLineJob::maxSamples <= SpectralEngine::hop);
 
-void processSpectralSamples (SpectralEngine& engine, const BandKernels& kernels, const double* left,
-                             const double* right, int n, void (*onFrame) (void*, int), void* context) noexcept
+void processSpectralSamples (SpectralEngine& engine, const KernelSet& kernels, const double* left, const double* right,
+                             int n, void (*onFrame) (void*, int), void* context) noexcept
 {
     for (int start = 0; start < n; start += kernels.tapLineSamples)
     {

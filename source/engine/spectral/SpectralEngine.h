@@ -1,13 +1,18 @@
 #pragma once
 
 #include "engine/carriers/CarrierBank.h"
+#include "engine/carriers/CarrierStep.h"
 #include "engine/carriers/PinkSpectrumTable.h"
+#include "engine/core/NumericConstants.h"
+#include "engine/core/OutputSmoothing.h"
 #include "engine/settings/EngineSettings.h"
-#include "engine/simd/BandLanes.h"
+#include "engine/simd/KernelSet.h"
 #include "engine/spectral/FrameTransform.h"
 #include "engine/spectral/SpectralLayout.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -43,17 +48,18 @@ struct SpectralEngine
         std::array<double, maxBands> level {};       // the follower output, the band level
     };
     Channel channels[2];
-    std::array<float, maxFft> windowedTaps[2] {}; // each channel's windowed frame, zero beyond its taps
-    int framesZeroFrom[2] { maxFft, maxFft };     // where the zeros of each frame begin, at the latest
+    std::array<float, maxFft> windowedTaps[2] {};  // each channel's windowed frame, zero beyond its taps
+    int framesZeroFrom[2] { maxFft, maxFft };      // where the zeros of each frame begin, at the latest
+    std::array<double, maxFft / 2> binTerms[2] {}; // each bin's weighted power in the last frame
     std::array<double, maxBands * SpectralLayout::kernelCount> narrowReal[2] {};
     std::array<double, maxBands * SpectralLayout::kernelCount> narrowImaginary[2] {};
-    const BandKernels* kernels; // the widest this processor runs
+    const KernelSet* kernels; // the widest this processor runs, unless the pipeline chose another
 
     // Layouts and carrier widths come as designs finished elsewhere: the per-block
     // update leaves them alone.
     bool layoutsFromDesigner = false;
 
-    CarrierVoices voices;
+    CarrierBank carriers;
 
     // Band delay rings: per channel and band, ringLength floats.
     std::vector<float> ring;
@@ -63,14 +69,8 @@ struct SpectralEngine
 
     int32_t hopCounter = 0;
 
-    std::array<double, maxBands> bandGainCurrent {};
-    std::array<double, maxBands> bandGainTarget {};
-    double attackCoef = 0.0;
-    double releaseCoef = 0.0;
-    double smoothingCoef = 0.0;
-    double outputWidth = 1.0;
-    double outputGain = 1.0;
-    std::array<float, maxBands> peak {};
+    OutputSmoothing output;
+    std::array<float, maxBands> peak {}; // largest |band contribution| in the current chunk
 
     PinkSpectrumTable pinkTable;
     FrameTransform fft4096;
@@ -120,10 +120,28 @@ void processSpectralSample (SpectralEngine& engine, double left, double right) n
 // The same for n samples at once, the tap lines run by the kernels' wavefront;
 // onFrame (sample index) follows every analysed frame. Same results as n calls of
 // processSpectralSample.
-void processSpectralSamples (SpectralEngine& engine, const BandKernels& kernels, const double* left,
-                             const double* right, int n, void (*onFrame) (void* context, int sample),
-                             void* context) noexcept;
+void processSpectralSamples (SpectralEngine& engine, const KernelSet& kernels, const double* left, const double* right,
+                             int n, void (*onFrame) (void* context, int sample), void* context) noexcept;
 
 // The warped-frame delay of the lowest band edge in milliseconds, what the editor shows.
 double spectralDelayMs (const SpectralEngine& engine) noexcept;
+
+// One band's contribution for one channel and sample: the band level follows its
+// target (the delayed magnitude of the last frame), then scales the band's carrier and
+// band gain; the band's peak follows. The straightforward per-sample form, run where
+// the vector kernels do not run.
+inline double spectralBandSample (SpectralEngine& e, int channel, int band, double levelTarget, double gain) noexcept
+{
+    auto& level = e.channels[channel].level[(size_t) band];
+    const double k = levelTarget > level ? e.output.attackCoef : e.output.releaseCoef;
+    level = levelTarget + k * (level - levelTarget);
+    if (level < levelFlushThreshold)
+        level = 0.0;
+
+    const double c =
+        carrierSample (e.carriers.channel[channel], band, e.settings.carrier, e.layout.carrierNorm[(size_t) band]);
+    const double value = c * level * gain;
+    e.peak[(size_t) band] = std::max (e.peak[(size_t) band], (float) std::abs (value));
+    return value;
+}
 } // namespace sibilo

@@ -1,5 +1,6 @@
 #include "engine/spectral/SpectralLayout.h"
 
+#include "engine/carriers/CarrierOscillator.h"
 #include "engine/design/BarkScale.h"
 #include "engine/spectral/WindowPrototype.h"
 
@@ -123,8 +124,15 @@ void mapBins (SpectralLayout& l, int count, double rate) noexcept
                 hi = mid - 1;
         }
         l.binBand[(size_t) b] = lo;
-        ++l.binCount[(size_t) lo];
+        if (l.binCount[(size_t) lo]++ == 0)
+            l.firstBin[(size_t) lo] = b;
     }
+
+    l.binsSideBySide = true;
+    for (int k = 0; k < count; ++k)
+        for (int b = l.firstBin[(size_t) k]; b < l.firstBin[(size_t) k] + l.binCount[(size_t) k]; ++b)
+            if (l.binBand[(size_t) b] != k)
+                l.binsSideBySide = false;
 }
 
 void designBandMeasures (SpectralLayout& l, int count) noexcept
@@ -232,6 +240,7 @@ void designSpectralLayout (const SpectralLayoutRequest& request, SpectralLayout&
     l.narrowCount = 0;
     l.binWeight.fill (0.0);
     l.binCount.fill (0);
+    l.firstBin.fill (0);
     l.carrierNorm.fill (0.0);
 
     l.warpCoefficient = chooseWarp (l, count, rate);

@@ -43,6 +43,11 @@ struct SpectralLayout
     std::array<int32_t, maxBands> binCount {};
     std::array<bool, maxBands> narrow {};
 
+    // The bins of each band lie side by side (their frequencies rise with the bin), from
+    // firstBin; where rounding ever set one apart, binsSideBySide is false.
+    std::array<int32_t, maxBands> firstBin {};
+    bool binsSideBySide = true;
+
     // Bands too narrow for four bins are measured at four points of their own: point j
     // of narrow band narrowBands[i] turns by the angle whose cosine and sine are
     // pointCos/pointSin[4 i + j] from tap to tap (the kernel e^(j theta n), generated

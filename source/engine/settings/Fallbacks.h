@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace sibilo
 {
@@ -16,14 +15,5 @@ inline float finiteOr (float value, float fallback) noexcept
 inline double sanitiseRate (double rate) noexcept
 {
     return std::clamp (std::isfinite (rate) ? rate : 48000.0, 8000.0, 384000.0);
-}
-
-// Buffer sizes are powers of two found by doubling from 1.
-inline int smallestPowerOfTwoAtLeast (int64_t n) noexcept
-{
-    int p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
 }
 } // namespace sibilo
