@@ -32,7 +32,8 @@ inline double nextPink (CarrierLanes& c, int b) noexcept
     for (int k = 0; k < 6; ++k)
         p[k][b] = pinkPoles[k].pole * p[k][b] + pinkPoles[k].numerator * w;
 
-    const double pink = (p[0][b] + p[1][b] + p[2][b] + p[3][b] + p[4][b] + p[5][b] + p[6][b] + pinkDirect * w) * pinkScale;
+    const double pink =
+        (p[0][b] + p[1][b] + p[2][b] + p[3][b] + p[4][b] + p[5][b] + p[6][b] + pinkDirect * w) * pinkScale;
     p[6][b] = pinkDelayed * w;
     return pink;
 }

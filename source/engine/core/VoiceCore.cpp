@@ -145,8 +145,9 @@ void runFilterBankFast (const VoiceCoreContext& context, float* left, float* rig
     gains.start = workspace.gainStart;
     gains.target = engine.output.bandGainTarget.data();
     gains.coef = s;
-    gains.settled = std::equal (engine.output.bandGainCurrent.begin(), engine.output.bandGainCurrent.begin() + smoothedBands,
-                                engine.output.bandGainTarget.begin());
+    gains.settled =
+        std::equal (engine.output.bandGainCurrent.begin(), engine.output.bandGainCurrent.begin() + smoothedBands,
+                    engine.output.bandGainTarget.begin());
 
     // During a crossfade the outgoing bank runs until the fade ends, the incoming one throughout.
     const int outgoing = engine.activeBank;

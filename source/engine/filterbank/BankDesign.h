@@ -16,7 +16,7 @@ struct BandDesign
 {
     BandPassPair analysis; // states zero
     DetectorCoefficients detector;
-    double centreHz = 0.0;      // the analysis pair's reported centre
+    double centreHz = 0.0; // the analysis pair's reported centre
     double pinkNorm = 1.0;
     double overlapNorm = 1.0;
     double increment = 0.0; // of both oscillators

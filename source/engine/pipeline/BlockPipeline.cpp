@@ -185,8 +185,7 @@ bool BlockPipeline::layoutInEffect (const LayoutKey& key) const noexcept
     const auto& fb = *filterBankEngine;
     const auto& bank = fb.banks[fb.crossfadeActive ? 1 - fb.activeBank : fb.activeBank];
     const auto range = bandRange (key.count, key.startHz, key.endHz, fb.rate);
-    return sameBankLayout (bank, key.count, range.loHz, range.hiHz)
-           && bank.carriers.bandwidth[0] == key.carrierWidth;
+    return sameBankLayout (bank, key.count, range.loHz, range.hiHz) && bank.carriers.bandwidth[0] == key.carrierWidth;
 }
 
 // Puts a finished design into effect if it still fits. Returns false to try again at a
