@@ -46,3 +46,25 @@ TEST (HostVst3, LoadsWithItsNameParametersAndLayouts)
             << in.getDescription() << " -> " << out.getDescription();
     }
 }
+
+// A copy installed for the user (or by the package) has the same URI as the build; the
+// host must take the bundle LV2_PATH names, as lilv does, or every LV2 test would try
+// the installed copy instead of the build. The decoy here cannot even be instantiated.
+TEST (Lv2Hosting, LoadsTheBundleOnLv2PathOverAnInstalledCopy)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("home", {});
+    const auto decoy = home.getChildFile (".lv2/decoy.lv2");
+    ASSERT_TRUE (decoy.createDirectory());
+    ASSERT_TRUE (decoy.getChildFile ("manifest.ttl")
+                     .replaceWithText ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n<" SIBILO_LV2_URI
+                                       "> a lv2:Plugin ;\n    lv2:binary <missing.so> .\n"));
+
+    const juce::String previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    auto plugin = loadPlugin (Format::lv2, 48000.0, 512);
+    setenv ("HOME", previousHome.toRawUTF8(), 1);
+    home.deleteRecursively();
+
+    ASSERT_NE (plugin, nullptr) << lastLoadError();
+    EXPECT_EQ (plugin->getName(), "Vestral Sibilo");
+}
