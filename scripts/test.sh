@@ -30,6 +30,24 @@ stage() {
     stages+=("$(printf '%-20s %5d s' "$name" $(( $(date +%s) - t0 )))")
 }
 
+# The fuzzer's and ThreadSanitizer's builds and runs side by side: each has steps that
+# keep only one core busy (configuring, linking, the fuzzer's run, most of the stress
+# cases), which the other fills. Each writes its own log, printed whole once both end.
+run_sanitizers() {
+    local logs fuzz_pid fuzz_status=0 tsan_status=0
+    logs=$(mktemp -d)
+    "$root/scripts/fuzz.sh" > "$logs/fuzz.log" 2>&1 &
+    fuzz_pid=$!
+    "$root/scripts/tsan.sh" > "$logs/tsan.log" 2>&1 || tsan_status=$?
+    wait "$fuzz_pid" || fuzz_status=$?
+    echo "== state fuzzer (exit $fuzz_status)"
+    cat "$logs/fuzz.log"
+    echo "== ThreadSanitizer (exit $tsan_status)"
+    cat "$logs/tsan.log"
+    rm -rf "$logs"
+    [ "$fuzz_status" -eq 0 ] && [ "$tsan_status" -eq 0 ]
+}
+
 run_ctest() {
     cd "$build_dir"
     ctest --output-on-failure -j "$(nproc)"
@@ -38,6 +56,5 @@ run_ctest() {
 stage setup "$root/scripts/setup.sh"
 stage format "$root/scripts/check-format.sh"
 stage build "$root/scripts/build.sh"
-stage fuzz "$root/scripts/fuzz.sh"
-stage threadsanitizer "$root/scripts/tsan.sh"
+stage "fuzz + tsan" run_sanitizers
 stage ctest run_ctest
