@@ -323,6 +323,55 @@ TEST (EngineBandKernels, NarrowBandPointsAreTheStoredKernelDotProducts)
     }
 }
 
+// The weighted bin powers of every kernel set are the per-bin (x x + y y) w of the
+// float parts taken to double, over ranges whole vectors do not fill, and no bin
+// outside the range is written.
+TEST (EngineBandKernels, BinPowersAreThePerBinProducts)
+{
+    constexpr int bins = 96;
+    std::vector<float> re[2] = { whiteNoise (bins, 0.9, 5u), whiteNoise (bins, 300.0, 6u) };
+    std::vector<float> im[2] = { whiteNoise (bins, 0.9, 7u), whiteNoise (bins, 1.0e-3, 8u) };
+    std::vector<double> weight (bins);
+    for (int b = 0; b < bins; ++b)
+        weight[(size_t) b] = 0.25 + 0.013 * b;
+
+    const struct
+    {
+        int from, to;
+    } ranges[] = { { 0, bins }, { 3, 40 }, { 16, 48 }, { 5, 6 }, { 9, 9 } };
+
+    const KernelSet* available[8] {};
+    const int count = std::min (availableKernelSets (available, 8), 8);
+    for (int k = 0; k < count; ++k)
+        for (const auto& range : ranges)
+        {
+            constexpr double untouched = -1.0;
+            std::vector<double> terms[2] = { std::vector<double> (bins, untouched),
+                                             std::vector<double> (bins, untouched) };
+            BinPowerJob job;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                job.real[ch] = re[ch].data();
+                job.imaginary[ch] = im[ch].data();
+                job.terms[ch] = terms[ch].data();
+            }
+            job.weight = weight.data();
+            job.from = range.from;
+            job.to = range.to;
+            available[k]->binPowers (job);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int b = 0; b < bins; ++b)
+                {
+                    const double x = re[ch][(size_t) b], y = im[ch][(size_t) b];
+                    const double expected =
+                        b >= range.from && b < range.to ? (x * x + y * y) * weight[(size_t) b] : untouched;
+                    EXPECT_EQ (terms[ch][(size_t) b], expected)
+                        << available[k]->name << " bins " << range.from << ".." << range.to << ", bin " << b;
+                }
+        }
+}
+
 namespace
 {
 // Every periodic carrier made by a kernel set's spectral group job straight from its

@@ -99,4 +99,16 @@ struct NarrowBandJob
     double* imaginary[2] = {}; // out, per point
 };
 
+// The weighted powers of a frame's bins [from, to) for both channels: each bin's real
+// and imaginary parts (floats) taken to double, terms[ch][b] = (re^2 + im^2) x weight[b].
+struct BinPowerJob
+{
+    const float* real[2] = {};
+    const float* imaginary[2] = {};
+    const double* weight = nullptr;
+    int from = 0;
+    int to = 0;
+    double* terms[2] = {}; // out, indexed by bin
+};
+
 } // namespace sibilo

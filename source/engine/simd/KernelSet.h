@@ -25,6 +25,7 @@ struct KernelSet
     void (*tapLineBatch) (const TapLineJob&) noexcept;
     int tapLineSamples; // the batch tapLineBatch takes at most, up to TapLineJob::maxSamples
     void (*narrowBandPoints) (const NarrowBandJob&) noexcept;
+    void (*binPowers) (const BinPowerJob&) noexcept;
 
     TransformKernels transform;
     ConverterKernels converter;

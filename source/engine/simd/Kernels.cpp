@@ -13,6 +13,7 @@
     #include "engine/simd/KernelSet.h"
 
     #include "engine/simd/BandKernel.inc"
+    #include "engine/simd/BinPowerKernel.inc"
     #include "engine/simd/ConverterKernel.inc"
     #include "engine/simd/NarrowBandKernel.inc"
     #include "engine/simd/TapLineKernel.inc"
@@ -29,6 +30,7 @@ const KernelSet kernelSet {
     tapLineBatch,
     batchSamples,
     narrowBandPoints,
+    binPowers,
     { frame_transform::width, frame_transform::forward, frame_transform::forwardHalf },
     { lanes, rate_conversion::convert },
 };

@@ -104,6 +104,12 @@ inline VD minOf (VD a, VD b) noexcept
     return b < a ? b : a;
 }
 
+// std::max (a, b): b when a < b, else a.
+inline VD maxOf (VD a, VD b) noexcept
+{
+    return a < b ? b : a;
+}
+
 inline VF maxF (VF a, VF b) noexcept
 {
     return a < b ? b : a; // std::max (a, b)
@@ -135,8 +141,13 @@ inline VD toDouble (VU u) noexcept
 // where an unsigned one needs several (no unsigned conversion below AVX-512).
 inline VD toDoubleBelow2To31 (VU u) noexcept
 {
+#if defined(__AVX512F__) && SIBILO_SIMD_LANES == 8
+    // One instruction: the generic conversion splits into halves and joins them.
+    return (VD) _mm512_maskz_cvtepi32_pd (0xFF, (__m256i) u); // all lanes; avoids an undefined pass-through
+#else
     using VI = int32_t __attribute__ ((vector_size (4 * lanes)));
     return __builtin_convertvector((VI) u, VD);
+#endif
 }
 
 inline VF toFloat (VD x) noexcept

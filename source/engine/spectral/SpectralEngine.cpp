@@ -64,9 +64,10 @@ void applyWidth (SpectralEngine& e, bool applyNow) noexcept
 
 // Each band's power in the frame just transformed: its bins' weighted powers added in
 // bin order. A band's bins lie side by side (their frequencies rise with the bin), so
-// the terms are made for every bin first, independently of each other, and then four
-// bands' sums run side by side, each its own chain of additions in bin order: the same
-// additions in the same order as one running sum, without waiting on each one.
+// the terms are made for every bin first, independently of each other (by the vector
+// kernels), and then four bands' sums run side by side, each its own chain of additions
+// in bin order: the same additions in the same order as one running sum, without
+// waiting on each one.
 void sumBinPowers (SpectralEngine& e, std::array<double, maxBands> (&power)[2]) noexcept
 {
     const auto& l = e.layout;
@@ -101,15 +102,17 @@ void sumBinPowers (SpectralEngine& e, std::array<double, maxBands> (&power)[2]) 
             to = std::max (to, (int) (l.firstBin[(size_t) k] + l.binCount[(size_t) k]));
         }
 
+    BinPowerJob job;
     for (int ch = 0; ch < 2; ++ch)
     {
-        double* terms = e.binTerms[ch].data();
-        for (int b = from; b < to; ++b)
-        {
-            const double x = re[ch][b], y = im[ch][b];
-            terms[b] = (x * x + y * y) * l.binWeight[(size_t) b];
-        }
+        job.real[ch] = re[ch];
+        job.imaginary[ch] = im[ch];
+        job.terms[ch] = e.binTerms[ch].data();
     }
+    job.weight = l.binWeight.data();
+    job.from = from;
+    job.to = to;
+    e.kernels->binPowers (job);
 
     constexpr int sideBySide = 4;
     const double* termsL = e.binTerms[0].data();
@@ -125,14 +128,41 @@ void sumBinPowers (SpectralEngine& e, std::array<double, maxBands> (&power)[2]) 
             length[j] = l.binCount[(size_t) bands[g + j]];
             longest = std::max (longest, length[j]);
         }
-        double sumL[sideBySide] {}, sumR[sideBySide] {};
-        for (int i = 0; i < longest; ++i)
-            for (int j = 0; j < n; ++j)
-                if (i < length[j])
-                {
-                    sumL[j] += termsL[first[j] + i];
-                    sumR[j] += termsR[first[j] + i];
-                }
+        int common = longest;
+        for (int j = 0; j < n; ++j)
+            common = std::min (common, length[j]);
+        for (int j = n; j < sideBySide; ++j)
+            first[j] = first[0]; // a chain without a band: summed and dropped
+
+        // The bins every band of the group has, in eight chains held in registers.
+        const double *l0 = termsL + first[0], *l1 = termsL + first[1], *l2 = termsL + first[2], *l3 = termsL + first[3];
+        const double *r0 = termsR + first[0], *r1 = termsR + first[1], *r2 = termsR + first[2], *r3 = termsR + first[3];
+        double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0, c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0;
+        for (int i = 0; i < common; ++i)
+        {
+            a0 += l0[i];
+            a1 += l1[i];
+            a2 += l2[i];
+            a3 += l3[i];
+            c0 += r0[i];
+            c1 += r1[i];
+            c2 += r2[i];
+            c3 += r3[i];
+        }
+        double sumL[sideBySide] { a0, a1, a2, a3 }, sumR[sideBySide] { c0, c1, c2, c3 };
+
+        // Then the rest of the longer bands, each chain on from where it stopped.
+        for (int j = 0; j < n; ++j)
+        {
+            double left = sumL[j], right = sumR[j];
+            for (int i = common; i < length[j]; ++i)
+            {
+                left += termsL[first[j] + i];
+                right += termsR[first[j] + i];
+            }
+            sumL[j] = left;
+            sumR[j] = right;
+        }
         for (int j = 0; j < n; ++j)
         {
             power[0][(size_t) bands[g + j]] = sumL[j];
