@@ -6,8 +6,9 @@
 function(sibilo_compile_in_batches target batch_size)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch_size}
                                                UNITY_BUILD_MODE BATCH)
-    # GCC takes a source included into a batch for a header, and a test fixture in its
-    # anonymous namespace for one that would differ between files; it cannot.
+    # In a batch GCC sees each included source as a header, and warns that a type using
+    # one of its anonymous-namespace types (a test fixture) could differ between files
+    # that include it; a batch is compiled once, so it cannot.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()

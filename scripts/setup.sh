@@ -28,6 +28,12 @@ packages=(
   python3-setuptools python3-wheel python3-pip python3-venv
 )
 
+# `setup.sh --hosts` adds the real hosts the README's notes for hosts were tried in
+# (no test needs them): jalv, JACK, Ardour and Audacity.
+if [ "${1:-}" = --hosts ]; then
+  packages+=(jalv jackd2 ardour audacity)
+fi
+
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
