@@ -42,7 +42,7 @@ juce::String label (const juce::RangedAudioParameter& p)
 
 [[noreturn]] void refuseValue (const juce::RangedAudioParameter& p, const juce::String& problem)
 {
-    throw Refusal ((label (p) + ": " + problem + "; it takes " + describeAccepted (p)).toStdString());
+    refuse (label (p) + ": " + problem + "; it takes " + describeAccepted (p));
 }
 
 float choiceIndexFromText (const juce::AudioParameterChoice& choice, const juce::String& text)

@@ -43,7 +43,7 @@ juce::var strings (const juce::StringArray& items)
 
 [[noreturn]] void refuseRecord (const juce::File& file, const juce::String& problem)
 {
-    throw Refusal (("the record \"" + file.getFullPathName() + "\" " + problem).toStdString());
+    refuse ("the record " + juce::String (quoted (file)) + " " + problem);
 }
 
 // Typed access to a parsed record that refuses, by name, a field that is missing or
