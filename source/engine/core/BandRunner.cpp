@@ -82,18 +82,6 @@ struct BandGain
     }
 };
 
-void addGroup (const double* contributions, int bandsInGroup, int m, double* sums) noexcept
-{
-    for (int i = 0; i < m; ++i)
-    {
-        const double* row = contributions + laneGroup * i;
-        double s = sums[i];
-        for (int lane = 0; lane < bandsInGroup; ++lane)
-            s += row[lane];
-        sums[i] = s;
-    }
-}
-
 int groupsFor (int count) noexcept
 {
     return (count + laneGroup - 1) / laneGroup;
@@ -164,7 +152,7 @@ void runFilterBankBands (const KernelSet& kernels, FilterBank& bank, const Filte
                 }
         }
         for (int ch = 0; ch < 2; ++ch)
-            addGroup (ws.contributions[ch], last - first, m, sums[ch]);
+            kernels.addBandSums (ws.contributions[ch], last - first, m, sums[ch]);
     }
 }
 
@@ -217,7 +205,7 @@ void runSpectralBands (const KernelSet& kernels, SpectralEngine& e, int n, const
                 }
         }
         for (int ch = 0; ch < 2; ++ch)
-            addGroup (ws.contributions[ch], last - first, n, sums[ch]);
+            kernels.addBandSums (ws.contributions[ch], last - first, n, sums[ch]);
     }
 }
 } // namespace sibilo

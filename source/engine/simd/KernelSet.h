@@ -21,6 +21,10 @@ struct KernelSet
     void (*filterBankGroup) (const BandGroupJob&) noexcept;
     void (*spectralGroup) (const BandGroupJob&) noexcept;
 
+    // Adds a group's contributions (laneGroup per sample, the first `bands` in use) to
+    // each sample's sum, in band order.
+    void (*addBandSums) (const double* contributions, int bands, int samples, double* sums) noexcept;
+
     // The spectral analysis: the warped tap lines and the narrow bands' points.
     void (*tapLineBatch) (const TapLineJob&) noexcept;
     int tapLineSamples; // the batch tapLineBatch takes at most, up to TapLineJob::maxSamples

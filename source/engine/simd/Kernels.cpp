@@ -13,6 +13,7 @@
     #include "engine/simd/KernelSet.h"
 
     #include "engine/simd/BandKernel.inc"
+    #include "engine/simd/BandSumKernel.inc"
     #include "engine/simd/BinPowerKernel.inc"
     #include "engine/simd/ConverterKernel.inc"
     #include "engine/simd/NarrowBandKernel.inc"
@@ -27,6 +28,7 @@ const KernelSet kernelSet {
     lanes,
     filterBankGroup,
     spectralGroup,
+    addBandSums,
     tapLineBatch,
     batchSamples,
     narrowBandPoints,
