@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -68,6 +70,63 @@ TEST (EngineFrameTransform, MatchesTheFrameworksTransformBitForBit)
                 }
                 EXPECT_EQ (differingFloats (half.data(), expected.data(), n), 0)
                     << kernels[i]->name << ", order " << order << ", " << taps << " taps, lower half";
+            }
+        }
+    }
+}
+
+// A frame known to be zero from some sample on takes a shorter way through the first
+// stages. Around every length at which that way changes (which stages it skips, how
+// many nonzero inputs the first one it runs meets) and with exact zeros of both signs
+// among the samples, each bin must equal the whole transform's, but for the sign of a
+// zero, and each bin's power must be the same bits.
+TEST (EngineFrameTransform, ZeroPaddedFramesGiveTheSameBinsAndPowers)
+{
+    std::mt19937 random (11u);
+    std::uniform_real_distribution<float> sample (-16.0f, 16.0f);
+
+    const KernelSet* kernels[4] {};
+    const int kernelCount = availableKernelSets (kernels, 4);
+    ASSERT_GE (kernelCount, 1);
+
+    for (const int order : { 6, 8, 9, 12, 13 })
+    {
+        const int n = 1 << order;
+        const int lengths[] { 0,     1,         17,
+                              65,    n / 16,    n / 16 + 1,
+                              n / 8, n / 8 + 1, 3 * n / 16 + 1,
+                              n / 4, n / 4 + 1, 3 * n / 8 + 1,
+                              n / 2, n / 2 + 1, n };
+
+        for (const int nonzero : lengths)
+        {
+            std::vector<float> frame ((size_t) n, 0.0f);
+            for (int k = 0; k < nonzero; ++k)
+                frame[(size_t) k] = k % 7 == 3 ? 0.0f : k % 11 == 5 ? -0.0f : sample (random);
+
+            for (int i = 0; i < kernelCount; ++i)
+            {
+                FrameTransform transform;
+                transform.prepare (order, kernels[i]->transform);
+
+                std::vector<float> re ((size_t) n / 2), im ((size_t) n / 2);
+                std::vector<float> shortRe ((size_t) n / 2), shortIm ((size_t) n / 2);
+                transform.forwardHalf (frame.data(), re.data(), im.data());
+                transform.forwardHalf (frame.data(), nonzero, shortRe.data(), shortIm.data());
+
+                int differing = 0;
+                for (int b = 0; b < n / 2; ++b)
+                {
+                    const auto power = [b] (const std::vector<float>& x, const std::vector<float>& y) {
+                        return std::bit_cast<uint64_t> ((double) x[(size_t) b] * x[(size_t) b]
+                                                        + (double) y[(size_t) b] * y[(size_t) b]);
+                    };
+                    const bool same = shortRe[(size_t) b] == re[(size_t) b] && shortIm[(size_t) b] == im[(size_t) b]
+                                      && power (shortRe, shortIm) == power (re, im);
+                    differing += same ? 0 : 1;
+                }
+                EXPECT_EQ (differing, 0) << kernels[i]->name << ", order " << order << ", " << nonzero
+                                         << " leading samples";
             }
         }
     }

@@ -33,7 +33,8 @@ const KernelSet kernelSet {
     batchSamples,
     narrowBandPoints,
     binPowers,
-    { frame_transform::width, frame_transform::forward, frame_transform::forwardHalf },
+    { frame_transform::width, frame_transform::forward, frame_transform::forwardHalf,
+      frame_transform::forwardHalfLeading },
     { lanes, rate_conversion::convert },
 };
 } // namespace sibilo::SIBILO_SIMD_NAMESPACE

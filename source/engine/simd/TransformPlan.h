@@ -56,6 +56,11 @@ struct TransformKernels
 
     // Bins 0 .. points / 2 - 1 only, real and imaginary parts in separate arrays.
     void (*forwardHalf) (const TransformPlan&, const float* samples, float* re, float* im) noexcept;
+
+    // As forwardHalf, for samples that are all exactly zero from `nonzero` on: the same
+    // bins but for the sign of a zero one, with less work for short frames.
+    void (*forwardHalfLeading) (const TransformPlan&, const float* samples, int32_t nonzero, float* re,
+                                float* im) noexcept;
 };
 
 // The smallest order the kernels take: the last two stages need 16 tiles.

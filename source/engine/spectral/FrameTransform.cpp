@@ -263,6 +263,17 @@ void FrameTransform::forwardHalf (const float* samples, float* re, float* im) no
     }
 }
 
+void FrameTransform::forwardHalf (const float* samples, int nonzero, float* re, float* im) noexcept
+{
+    if (kernels != nullptr)
+    {
+        kernels->forwardHalfLeading (plan(), samples, nonzero, re, im);
+        return;
+    }
+
+    forwardHalf (samples, re, im);
+}
+
 void FrameTransform::forwardScalar (const float* samples) noexcept
 {
     const int n = points;

@@ -45,6 +45,12 @@ public:
     // spectrum (the upper half mirrors it). samples is left as it is.
     void forwardHalf (const float* samples, float* re, float* im) noexcept;
 
+    // The same for samples of which every one from `nonzero` on is exactly zero (a
+    // windowed frame padded with zeros), with less work the shorter the frame. Some
+    // bin that is zero may come out as -0 where forwardHalf gives +0 or the other way
+    // round; every other value is the same, and so is every bin's power.
+    void forwardHalf (const float* samples, int nonzero, float* re, float* im) noexcept;
+
 private:
     struct Complex
     {

@@ -193,7 +193,7 @@ void analyseFrames (SpectralEngine& e) noexcept
         e.framesZeroFrom[channel] = taps;
 
         auto& fft = l.fftSize == 8192 ? e.fft8192 : e.fft4096;
-        fft.forwardHalf (frame.data(), c.work.data(), c.work.data() + SpectralEngine::maxFft / 2);
+        fft.forwardHalf (frame.data(), taps, c.work.data(), c.work.data() + SpectralEngine::maxFft / 2);
     }
 
     sumBinPowers (e, power);
