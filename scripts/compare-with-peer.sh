@@ -6,6 +6,7 @@
 # the "Sine" and "Half sine (DC-free)" carriers, and our LV2 in the tests' lilv host).
 # Installs calf-plugins, lv2file and bc when they are missing. Needs a built tree.
 set -euo pipefail
+export LC_NUMERIC=C # the ratios are printed with a decimal point
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="${SIBILO_BUILD_DIR:-$root/build}"
 seconds="${1:-60}"
@@ -50,6 +51,6 @@ printf '  Vestral Sibilo, 128 bands, sibilo-render     %6s\n' "$ours"
 printf '    ... with the "Sine" carrier                %6s\n' "$sine"
 printf '    ... with the "Half sine (DC-free)" carrier %6s\n' "$halfSine"
 printf '  Vestral Sibilo, 128 bands, LV2 in lilv host  %6s\n' "$lilv"
-printf '  ratio ours (render) / peer without host      %6s\n' "$(echo "scale=2; $ours / $peerNet" | bc)"
-printf '    ... "Sine"                                 %6s\n' "$(echo "scale=2; $sine / $peerNet" | bc)"
-printf '    ... "Half sine (DC-free)"                  %6s\n' "$(echo "scale=2; $halfSine / $peerNet" | bc)"
+printf '  ratio ours (render) / peer without host      %6.2f\n' "$(echo "scale=3; $ours / $peerNet" | bc)"
+printf '    ... "Sine"                                 %6.2f\n' "$(echo "scale=3; $sine / $peerNet" | bc)"
+printf '    ... "Half sine (DC-free)"                  %6.2f\n' "$(echo "scale=3; $halfSine / $peerNet" | bc)"
