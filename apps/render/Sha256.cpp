@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    #include <cpuid.h>
+    #include <immintrin.h>
+    #define SIBILO_SHA_EXTENSIONS 1
+#endif
+
 namespace sibilo::render
 {
 namespace
@@ -23,12 +29,102 @@ constexpr uint32_t rotateRight (uint32_t x, int n) noexcept
 {
     return (x >> n) | (x << (32 - n));
 }
+
+#if SIBILO_SHA_EXTENSIONS
+// The x86 SHA extensions (with SSE4.1 for the state's shuffles), which hash several
+// times faster than the portable rounds: the renderer hashes every input and output.
+bool processorHasShaExtensions() noexcept
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid (1, &a, &b, &c, &d) == 0 || (c & bit_SSE4_1) == 0 || (c & bit_SSSE3) == 0)
+        return false;
+    if (__get_cpuid_count (7, 0, &a, &b, &c, &d) == 0)
+        return false;
+    return (b & (1u << 29)) != 0; // leaf 7, EBX bit 29: SHA
+}
+
+// The state kept as the instructions want it: ABEF and CDGH.
+__attribute__ ((target ("sha,sse4.1,ssse3"))) void compressWithShaExtensions (uint32_t* state, const uint8_t* blocks,
+                                                                              size_t count) noexcept
+{
+    const __m128i byteSwap = _mm_set_epi64x (0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+    __m128i dcba = _mm_loadu_si128 ((const __m128i*) state);
+    __m128i hgfe = _mm_loadu_si128 ((const __m128i*) (state + 4));
+    const __m128i cdab = _mm_shuffle_epi32 (dcba, 0xB1);
+    const __m128i efgh = _mm_shuffle_epi32 (hgfe, 0x1B);
+    __m128i abef = _mm_alignr_epi8 (cdab, efgh, 8);
+    __m128i cdgh = _mm_blend_epi16 (efgh, cdab, 0xF0);
+
+    for (; count > 0; --count, blocks += 64)
+    {
+        const __m128i abefBefore = abef, cdghBefore = cdgh;
+        __m128i words[4];
+        for (int k = 0; k < 4; ++k)
+            words[k] = _mm_shuffle_epi8 (_mm_loadu_si128 ((const __m128i*) (blocks + 16 * k)), byteSwap);
+
+        // Sixteen groups of four rounds; words[g % 4] holds the schedule's words 4g .. 4g + 3,
+        // then makes way for those of group g + 4.
+        for (int g = 0; g < 16; ++g)
+        {
+            const __m128i current = words[g & 3];
+            const __m128i withConstants =
+                _mm_add_epi32 (current, _mm_loadu_si128 ((const __m128i*) (roundConstants + 4 * g)));
+            cdgh = _mm_sha256rnds2_epu32 (cdgh, abef, withConstants);
+            abef = _mm_sha256rnds2_epu32 (abef, cdgh, _mm_shuffle_epi32 (withConstants, 0x0E));
+            if (g < 12)
+            {
+                __m128i next = _mm_sha256msg1_epu32 (current, words[(g + 1) & 3]);
+                next = _mm_add_epi32 (next, _mm_alignr_epi8 (words[(g + 3) & 3], words[(g + 2) & 3], 4));
+                words[g & 3] = _mm_sha256msg2_epu32 (next, words[(g + 3) & 3]);
+            }
+        }
+        abef = _mm_add_epi32 (abef, abefBefore);
+        cdgh = _mm_add_epi32 (cdgh, cdghBefore);
+    }
+
+    const __m128i feba = _mm_shuffle_epi32 (abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32 (cdgh, 0xB1);
+    dcba = _mm_blend_epi16 (feba, dchg, 0xF0);
+    hgfe = _mm_alignr_epi8 (dchg, feba, 8);
+    _mm_storeu_si128 ((__m128i*) state, dcba);
+    _mm_storeu_si128 ((__m128i*) (state + 4), hgfe);
+}
+#endif
 } // namespace
+
+bool Sha256::usesProcessorInstructions() noexcept
+{
+#if SIBILO_SHA_EXTENSIONS
+    static const bool available = processorHasShaExtensions();
+    return available;
+#else
+    return false;
+#endif
+}
+
+void Sha256::compressBlocks (const uint8_t* blocks, size_t count) noexcept
+{
+#if SIBILO_SHA_EXTENSIONS
+    if (withProcessorInstructions)
+    {
+        compressWithShaExtensions (state.data(), blocks, count);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < count; ++i)
+        compressBlock (blocks + 64 * i);
+}
 
 Sha256::Sha256() noexcept
     // The first 32 bits of the fractional parts of the square roots of the first 8 primes.
     : state { 0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19 }
 {
+}
+
+Sha256::Sha256 (PortableOnly) noexcept
+    : Sha256()
+{
+    withProcessorInstructions = false;
 }
 
 void Sha256::compressBlock (const uint8_t* block) noexcept
@@ -78,9 +174,10 @@ void Sha256::add (const void* data, size_t size) noexcept
     {
         if (pendingSize == 0 && size >= 64)
         {
-            compressBlock (bytes);
-            bytes += 64;
-            size -= 64;
+            const size_t whole = size / 64;
+            compressBlocks (bytes, whole);
+            bytes += 64 * whole;
+            size -= 64 * whole;
             continue;
         }
         const auto taken = std::min (size, 64 - pendingSize);
@@ -90,7 +187,7 @@ void Sha256::add (const void* data, size_t size) noexcept
         size -= taken;
         if (pendingSize == 64)
         {
-            compressBlock (pending.data());
+            compressBlocks (pending.data(), 1);
             pendingSize = 0;
         }
     }
