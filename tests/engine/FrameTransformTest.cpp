@@ -92,11 +92,12 @@ TEST (EngineFrameTransform, ZeroPaddedFramesGiveTheSameBinsAndPowers)
     for (const int order : { 6, 8, 9, 12, 13 })
     {
         const int n = 1 << order;
-        const int lengths[] { 0,     1,         17,
-                              65,    n / 16,    n / 16 + 1,
-                              n / 8, n / 8 + 1, 3 * n / 16 + 1,
-                              n / 4, n / 4 + 1, 3 * n / 8 + 1,
-                              n / 2, n / 2 + 1, n };
+        // clang-format off
+        const int lengths[] { 0,              1,               17,          65,
+                              n / 32 + 1,     n / 16,          n / 16 + 1,  n / 8,
+                              n / 8 + 1,      3 * n / 16 + 1,  n / 4,       n / 4 + 1,
+                              3 * n / 8 + 1,  n / 2,           n / 2 + 1,   n };
+        // clang-format on
 
         for (const int nonzero : lengths)
         {

@@ -28,6 +28,25 @@ struct TransformStage
 // the next-to-last stage and then of the last stage's four butterflies per tile.
 inline constexpr int lastTwiddleRows = 6 * 5;
 
+// A second layout for 4096 points (4^6), for frames that are zero from the first
+// quarter on. Write a point's input position in base 4, d5 .. d0. The first two
+// stages combine the points that differ in d5 and then in d4: they stay inside a row
+// of 16 floats, point 1024 d5 + 256 d4 + v at lane d5 + 4 d4 of row v. Each later
+// stage combines whole rows v, v + span, v + 2 span, v + 3 span (span 64, 16, 4, 1),
+// and after the last one lane l of row v holds bin 16 r + l, r being v with its four
+// digits reversed: no values cross lanes but the samples read at the start, and
+// with a frame zero from the first quarter on the first two stages come down to a
+// few products per row with per-lane coefficients.
+inline constexpr int rowLayoutPoints = 4096;
+inline constexpr int rowLanes = 16;
+
+// The layout's twiddles, rows of 16 floats (one value per lane). First the second
+// stage's coefficients for real inputs a, b, c, d (the samples 256 apart): a lane's
+// output is (a + c A) + (b B + d C), c D + (b E + d F), rows A .. F. Then for the
+// stages of span 64, 16, 4 and 1 in turn, 1, 4, 16 and 64 sets of six rows, w1.re,
+// w1.im, w2.re, .. w3.im; set g serves rows 4 span g .. 4 span g + span - 1.
+inline constexpr int rowTwiddleSets = 1 + 1 + 4 + 16 + 64;
+
 struct TransformPlan
 {
     int32_t points = 0;
@@ -40,6 +59,8 @@ struct TransformPlan
     // c + j * points / 16, j = 0 .. 15.
     const int32_t* tiles = nullptr;
     const float* lastTwiddles = nullptr; // lastTwiddleRows * 16 floats per 16 tiles
+
+    const float* rowTwiddles = nullptr; // rowTwiddleSets * 6 rows; null unless points == rowLayoutPoints
 
     float* re = nullptr; // working memory, points floats each, 64-byte aligned
     float* im = nullptr;

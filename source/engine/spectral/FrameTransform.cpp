@@ -179,6 +179,49 @@ void FrameTransform::prepareKernelLayout()
             put (twiddlesOf (start + 4 * q, last));
     }
 
+    // The row layout of 4096 points: lane l stands for the positions 1024 (l % 4) +
+    // 256 (l / 4) + v, v the row.
+    rowTwiddles.clear();
+    if (n == rowLayoutPoints && count == 6 && stages[1].length == 4)
+    {
+        rowTwiddles.assign ((size_t) rowTwiddleSets * 6, Block {});
+        const auto lanePoint = [] (int l) { return 1024 * (l % 4) + 256 * (l / 4); };
+
+        // The second stage's butterfly of lane l has real inputs and gives output
+        // l / 4 of four. Each output is a sum of the same products as the full
+        // butterfly's, the terms that the butterfly subtracts turned into products
+        // with a negated twiddle (x - y z is exactly x + y (-z)); see the kernel.
+        for (int l = 0; l < rowLanes; ++l)
+        {
+            const auto w = twiddlesOf (lanePoint (l), stages[1]);
+            const float w1re = w[0].re, w1im = w[0].im, w2re = w[1].re, w2im = w[1].im, w3re = w[2].re, w3im = w[2].im;
+            const std::array<std::array<float, 6>, 4> byOutput { {
+                { w2re, w1re, w3re, w2im, w1im, w3im },
+                { -w2re, w1im, -w3im, -w2im, -w1re, w3re },
+                { w2re, -w1re, -w3re, w2im, -w1im, -w3im },
+                { -w2re, -w1im, w3im, -w2im, w1re, -w3re },
+            } };
+            for (int row = 0; row < 6; ++row)
+                rowTwiddles[(size_t) row].values[l] = byOutput[(size_t) l / 4][(size_t) row];
+        }
+
+        size_t row = 6;
+        for (int t = 2; t < count; ++t)
+        {
+            const auto& s = stages[(size_t) t];
+            for (int g = 0; g < rowLayoutPoints / rowLanes / (4 * s.stride); ++g, row += 6)
+                for (int l = 0; l < rowLanes; ++l)
+                {
+                    const auto w = twiddlesOf (lanePoint (l) + 4 * s.stride * g, s);
+                    for (int m = 0; m < 3; ++m)
+                    {
+                        rowTwiddles[row + 2 * (size_t) m].values[l] = w[(size_t) m].re;
+                        rowTwiddles[row + 2 * (size_t) m + 1].values[l] = w[(size_t) m].im;
+                    }
+                }
+        }
+    }
+
     workRe.assign ((size_t) n / tile, Block {});
     workIm.assign ((size_t) n / tile, Block {});
 }
@@ -193,6 +236,7 @@ TransformPlan FrameTransform::plan() noexcept
     p.middleTwiddles = middleTwiddles.data();
     p.tiles = tiles.data();
     p.lastTwiddles = lastTwiddles.data();
+    p.rowTwiddles = rowTwiddles.empty() ? nullptr : rowTwiddles.data()->values;
     p.re = workRe.data()->values;
     p.im = workIm.data()->values;
     return p;

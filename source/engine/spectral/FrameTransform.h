@@ -92,6 +92,7 @@ private:
     std::vector<float> middleTwiddles;
     std::vector<int32_t> tiles;
     std::vector<float> lastTwiddles;
+    std::vector<Block> rowTwiddles; // 4096 points only
     std::vector<Block> workRe, workIm;
 };
 } // namespace sibilo
