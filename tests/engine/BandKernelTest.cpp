@@ -346,15 +346,14 @@ TEST (EngineBandKernels, BinPowersAreThePerBinProducts)
         for (const auto& range : ranges)
         {
             constexpr double untouched = -1.0;
-            std::vector<double> terms[2] = { std::vector<double> (bins, untouched),
-                                             std::vector<double> (bins, untouched) };
+            std::vector<double> terms (2 * bins, untouched); // both channels' terms of a bin side by side
             BinPowerJob job;
             for (int ch = 0; ch < 2; ++ch)
             {
                 job.real[ch] = re[ch].data();
                 job.imaginary[ch] = im[ch].data();
-                job.terms[ch] = terms[ch].data();
             }
+            job.terms = terms.data();
             job.weight = weight.data();
             job.from = range.from;
             job.to = range.to;
@@ -366,7 +365,7 @@ TEST (EngineBandKernels, BinPowersAreThePerBinProducts)
                     const double x = re[ch][(size_t) b], y = im[ch][(size_t) b];
                     const double expected =
                         b >= range.from && b < range.to ? (x * x + y * y) * weight[(size_t) b] : untouched;
-                    EXPECT_EQ (terms[ch][(size_t) b], expected)
+                    EXPECT_EQ (terms[(size_t) (2 * b + ch)], expected)
                         << available[k]->name << " bins " << range.from << ".." << range.to << ", bin " << b;
                 }
         }

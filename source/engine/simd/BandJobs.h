@@ -108,7 +108,7 @@ struct BinPowerJob
     const double* weight = nullptr;
     int from = 0;
     int to = 0;
-    double* terms[2] = {}; // out, indexed by bin
+    double* terms = nullptr; // out: bin b's term of channel ch at 2 b + ch, the two channels side by side
 };
 
 } // namespace sibilo

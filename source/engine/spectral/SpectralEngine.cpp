@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace sibilo
@@ -65,9 +66,9 @@ void applyWidth (SpectralEngine& e, bool applyNow) noexcept
 // Each band's power in the frame just transformed: its bins' weighted powers added in
 // bin order. A band's bins lie side by side (their frequencies rise with the bin), so
 // the terms are made for every bin first, independently of each other (by the vector
-// kernels), and then four bands' sums run side by side, each its own chain of additions
-// in bin order: the same additions in the same order as one running sum, without
-// waiting on each one.
+// kernels, both channels' terms of a bin side by side), and then eight bands' sums run
+// side by side, each its own chain of additions in bin order holding both channels: the
+// same additions in the same order as one running sum, without waiting on each one.
 void sumBinPowers (SpectralEngine& e, std::array<double, maxBands> (&power)[2]) noexcept
 {
     const auto& l = e.layout;
@@ -107,66 +108,51 @@ void sumBinPowers (SpectralEngine& e, std::array<double, maxBands> (&power)[2]) 
     {
         job.real[ch] = re[ch];
         job.imaginary[ch] = im[ch];
-        job.terms[ch] = e.binTerms[ch].data();
     }
+    job.terms = e.binTerms.data();
     job.weight = l.binWeight.data();
     job.from = from;
     job.to = to;
     e.kernels->binPowers (job);
 
-    constexpr int sideBySide = 4;
-    const double* termsL = e.binTerms[0].data();
-    const double* termsR = e.binTerms[1].data();
+    // A bin's terms of both channels, as one value of two lanes.
+    using Both = double __attribute__ ((vector_size (16)));
+    const double* terms = e.binTerms.data();
+    const auto termsAt = [terms] (int bin) noexcept {
+        Both v;
+        std::memcpy (&v, terms + 2 * bin, sizeof (v));
+        return v;
+    };
+
+    constexpr int sideBySide = 8;
     for (int g = 0; g < measured; g += sideBySide)
     {
         const int n = std::min (sideBySide, measured - g);
         int first[sideBySide] {}, length[sideBySide] {};
-        int longest = 0;
+        int common = SpectralEngine::maxFft;
         for (int j = 0; j < n; ++j)
         {
             first[j] = l.firstBin[(size_t) bands[g + j]];
             length[j] = l.binCount[(size_t) bands[g + j]];
-            longest = std::max (longest, length[j]);
-        }
-        int common = longest;
-        for (int j = 0; j < n; ++j)
             common = std::min (common, length[j]);
+        }
         for (int j = n; j < sideBySide; ++j)
             first[j] = first[0]; // a chain without a band: summed and dropped
 
         // The bins every band of the group has, in eight chains held in registers.
-        const double *l0 = termsL + first[0], *l1 = termsL + first[1], *l2 = termsL + first[2], *l3 = termsL + first[3];
-        const double *r0 = termsR + first[0], *r1 = termsR + first[1], *r2 = termsR + first[2], *r3 = termsR + first[3];
-        double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0, c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0;
+        Both sum[sideBySide] {};
         for (int i = 0; i < common; ++i)
-        {
-            a0 += l0[i];
-            a1 += l1[i];
-            a2 += l2[i];
-            a3 += l3[i];
-            c0 += r0[i];
-            c1 += r1[i];
-            c2 += r2[i];
-            c3 += r3[i];
-        }
-        double sumL[sideBySide] { a0, a1, a2, a3 }, sumR[sideBySide] { c0, c1, c2, c3 };
+            for (int j = 0; j < sideBySide; ++j)
+                sum[j] += termsAt (first[j] + i);
 
         // Then the rest of the longer bands, each chain on from where it stopped.
         for (int j = 0; j < n; ++j)
         {
-            double left = sumL[j], right = sumR[j];
+            Both s = sum[j];
             for (int i = common; i < length[j]; ++i)
-            {
-                left += termsL[first[j] + i];
-                right += termsR[first[j] + i];
-            }
-            sumL[j] = left;
-            sumR[j] = right;
-        }
-        for (int j = 0; j < n; ++j)
-        {
-            power[0][(size_t) bands[g + j]] = sumL[j];
-            power[1][(size_t) bands[g + j]] = sumR[j];
+                s += termsAt (first[j] + i);
+            power[0][(size_t) bands[g + j]] = s[0];
+            power[1][(size_t) bands[g + j]] = s[1];
         }
     }
 }

@@ -48,9 +48,9 @@ struct SpectralEngine
         std::array<double, maxBands> level {};       // the follower output, the band level
     };
     Channel channels[2];
-    std::array<float, maxFft> windowedTaps[2] {};  // each channel's windowed frame, zero beyond its taps
-    int framesZeroFrom[2] { maxFft, maxFft };      // where the zeros of each frame begin, at the latest
-    std::array<double, maxFft / 2> binTerms[2] {}; // each bin's weighted power in the last frame
+    std::array<float, maxFft> windowedTaps[2] {}; // each channel's windowed frame, zero beyond its taps
+    int framesZeroFrom[2] { maxFft, maxFft };     // where the zeros of each frame begin, at the latest
+    std::array<double, maxFft> binTerms {}; // each bin's weighted power in the last frame, both channels side by side
     std::array<double, maxBands * SpectralLayout::kernelCount> narrowReal[2] {};
     std::array<double, maxBands * SpectralLayout::kernelCount> narrowImaginary[2] {};
     const KernelSet* kernels; // the widest this processor runs, unless the pipeline chose another
