@@ -326,6 +326,72 @@ TEST (EngineBandKernels, NarrowBandPointsAreTheStoredKernelDotProducts)
 // The weighted bin powers of every kernel set are the per-bin (x x + y y) w of the
 // float parts taken to double, over ranges whole vectors do not fill, and no bin
 // outside the range is written.
+// Every kernel set's batch of the warping all-pass chains leaves each section's state and
+// the captured sample's taps exactly as the chain run sample by sample does, for batches
+// shorter than a whole one and every place of the captured sample in them.
+TEST (EngineBandKernels, TapLineBatchesAreTheChainSampleBySample)
+{
+    constexpr double lambda = 0.73;
+    const KernelSet* available[8] {};
+    const int count = std::min (availableKernelSets (available, 8), 8);
+    for (int k = 0; k < count; ++k)
+        for (const int sections : { 1, 7, 33, 511, 4095 })
+            for (int samples = 1; samples <= available[k]->tapLineSamples; ++samples)
+                for (const int capture : { -1, 0, samples / 2, samples - 1 })
+                {
+                    std::vector<double> state[2], expected[2], input[2];
+                    std::vector<float> taps[2], expectedTaps[2];
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        const auto start = whiteNoise (sections, 0.1, 11u + (unsigned) ch);
+                        state[ch].assign (start.begin(), start.end());
+                        expected[ch] = state[ch];
+                        const auto x = whiteNoise (samples, 0.8, 21u + (unsigned) ch);
+                        input[ch].assign (x.begin(), x.end());
+                        taps[ch].assign ((size_t) sections + 1, -9.0f);
+                        expectedTaps[ch] = taps[ch];
+
+                        for (int j = 0; j < samples; ++j)
+                        {
+                            double signal = input[ch][(size_t) j];
+                            if (j == capture)
+                                expectedTaps[ch][0] = (float) signal;
+                            for (int s = 0; s < sections; ++s)
+                            {
+                                const double y = expected[ch][(size_t) s] - lambda * signal;
+                                expected[ch][(size_t) s] = lambda * y + signal;
+                                if (j == capture)
+                                    expectedTaps[ch][(size_t) s + 1] = (float) y;
+                                signal = y;
+                            }
+                        }
+                    }
+
+                    TapLineJob job;
+                    job.sections = sections;
+                    job.lambda = lambda;
+                    job.samples = samples;
+                    job.captureSample = capture;
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        job.state[ch] = state[ch].data();
+                        job.input[ch] = input[ch].data();
+                        job.taps[ch] = taps[ch].data();
+                    }
+                    available[k]->tapLineBatch (job);
+
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        const bool sameStates =
+                            std::memcmp (state[ch].data(), expected[ch].data(), sizeof (double) * (size_t) sections)
+                            == 0;
+                        EXPECT_TRUE (sameStates && sameBits (taps[ch], expectedTaps[ch]))
+                            << available[k]->name << ", " << sections << " sections, " << samples
+                            << " samples, captured " << capture << ", channel " << ch;
+                    }
+                }
+}
+
 TEST (EngineBandKernels, BinPowersAreThePerBinProducts)
 {
     constexpr int bins = 96;
