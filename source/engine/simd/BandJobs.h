@@ -100,7 +100,7 @@ struct NarrowBandJob
 };
 
 // The weighted powers of a frame's bins [from, to) for both channels: each bin's real
-// and imaginary parts (floats) taken to double, terms[ch][b] = (re^2 + im^2) x weight[b].
+// and imaginary parts (floats) taken to double, (re^2 + im^2) x weight[b].
 struct BinPowerJob
 {
     const float* real[2] = {};

@@ -162,4 +162,35 @@ inline bool any (VM m) noexcept
             return true;
     return false;
 }
+
+// One step of a transpose of n vectors of n lanes: the lanes whose index has bit h set
+// in rows[i] are exchanged with those that have it clear in rows[i + h].
+template <int h, typename V, int n, int... l>
+inline void exchangeLanes (V (&rows)[n], std::integer_sequence<int, l...>) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        if ((i & h) == 0)
+        {
+            const V low = __builtin_shufflevector (rows[i], rows[i + h], ((l & h) != 0 ? n + l - h : l)...);
+            const V high = __builtin_shufflevector (rows[i], rows[i + h], ((l & h) != 0 ? n + l : l + h)...);
+            rows[i] = low;
+            rows[i + h] = high;
+        }
+}
+
+template <int h, typename V, int n>
+inline void transposeFrom (V (&rows)[n]) noexcept
+{
+    exchangeLanes<h> (rows, std::make_integer_sequence<int, n> {});
+    if constexpr (h > 1)
+        transposeFrom<h / 2> (rows);
+}
+
+// rows[i][l] becomes rows[l][i], for n vectors of n lanes each (floats or doubles).
+template <typename V, int n>
+inline void transposeSquare (V (&rows)[n]) noexcept
+{
+    static_assert (sizeof (V) == n * sizeof (rows[0][0]), "as many rows as lanes");
+    transposeFrom<n / 2> (rows);
+}
 } // namespace sibilo::SIBILO_SIMD_NAMESPACE
